@@ -1,0 +1,4 @@
+#include "app/game_session.h"
+
+GameSessionTable GameSession;
+CameraRigTable CameraRig;

@@ -1,0 +1,164 @@
+#include "app/main_loop.h"
+
+#include "app/assets.h"
+#include "app/game_session.h"
+#include "frontend/front_end.h"
+#include "math/vec3.h"
+#include "platform/kit.h"
+
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+// The fade level that darkens the paused frame.
+constexpr int kPauseFadeLevel = 30;
+
+// A latch is 1 from the pass in which its key is seen pressed until the key
+// is seen released.
+void UpdateLatch(std::int32_t& latch, KitKey key) {
+    if (KitKeyDown(key) != 0) {
+        if (latch == 0) {
+            latch = 1;
+        }
+    } else {
+        latch = 0;
+    }
+}
+
+void DeriveCameraVectors(float yaw, float pitch, Vec3& forward, Vec3& up) {
+    forward = VecFromAngles(yaw, 90 - pitch, 1);
+    up = VecFromAngles(yaw, (90 - pitch) - 90, 1);
+}
+
+// Each drawn frame moves the eye a fifth of the remaining way to the goal
+// and turns the view by a 1 : 19 blend of the goal and current directions.
+void EaseMainCamera() {
+    CameraRigTable& rig = CameraRig;
+    rig.forward = KitNormalize(AddVec3(rig.goalForward, ScaleVec3(rig.forward, 19.0f)));
+    rig.up = KitNormalize(AddVec3(rig.goalUp, ScaleVec3(rig.up, 19.0f)));
+    rig.eye = AddVec3(ScaleVec3(SubVec3(rig.goalEye, rig.eye), 0.2f), rig.eye);
+}
+
+// Multiplies the frame by fadeLevel / 255; at 255 it leaves it unchanged.
+void DrawFadeBox() {
+    const int level = GameSession.fadeLevel;
+    if (level >= 255) {
+        return;
+    }
+    KitSetBlend(11, 255);
+    KitSetTint(255, 255, 255);
+    KitDrawRect(0, 0, static_cast<int>(kScreenWidth * GameSession.screenScaleX),
+                static_cast<int>(kScreenHeight * GameSession.screenScaleY), KitRGB(level, level, level), 1);
+}
+
+void DrawPauseLine() {
+    KitSetBlend(0, 255);
+    KitSetTint(255, 255, 255);
+    KitSetFontSize(24);
+    KitDrawText(0, 30, "ポーズ中    何かキーを押すと再開します", KitRGB(255, 255, 255), 0);
+}
+
+// Blocks until any key is pressed; the game does not advance meanwhile. A
+// fade that was in progress restarts from full brightness.
+void WaitOutPause() {
+    KitWaitVBlank(1);
+    KitWaitAnyKey();
+    GameSession.paused = 0;
+    GameSession.fadeLevel = 255;
+    GameSession.spaceLatch = 1;
+}
+
+void MeasureFrameTime() {
+    // Unsigned, so the 31-bit clock's wrap gives the right difference.
+    const std::uint32_t elapsed = static_cast<std::uint32_t>(KitNowMs()) - GameSession.lastFrameMs;
+    if (elapsed > 0) {
+        GameSession.measuredFps = 1000.0f / static_cast<float>(elapsed);
+    }
+    GameSession.lastFrameMs = static_cast<std::uint32_t>(KitNowMs());
+}
+
+void DrawFrame() {
+    CameraRigTable& rig = CameraRig;
+    KitClearScreen();
+
+    // The sky camera's derived vectors take effect from the next frame, as
+    // the camera is already set.
+    const Vec3 skyEye = AddVec3(rig.skyOffset, rig.eye);
+    KitSetCamera(skyEye, AddVec3(skyEye, rig.skyForward), rig.skyUp);
+    if (rig.skyFromAngles == 1) {
+        DeriveCameraVectors(rig.skyYaw, rig.skyPitch, rig.skyForward, rig.skyUp);
+    }
+
+    KitSetCamera(rig.eye, AddVec3(rig.forward, rig.eye), rig.up);
+
+    if (rig.goalFromAngles == 1) {
+        DeriveCameraVectors(rig.goalYaw, rig.goalPitch, rig.goalForward, rig.goalUp);
+    }
+    EaseMainCamera();
+
+    if (KitKeyDown(KitKey::Space) != 0 && GameSession.spaceLatch == 0) {
+        GameSession.fadeLevel = kPauseFadeLevel;
+        GameSession.paused = 1;
+        GameSession.spaceLatch = 1;
+    }
+    DrawFadeBox();
+    if (GameSession.paused != 0) {
+        DrawPauseLine();
+    }
+
+    KitPresent();
+    KitWaitVBlank(1);
+
+    if (GameSession.paused > 0) {
+        WaitOutPause();
+    }
+    UpdateLatch(GameSession.spaceLatch, KitKey::Space);
+    MeasureFrameTime();
+}
+
+}  // namespace
+
+int StartUp() {
+    GameSession.screenScaleX = 1.0f;
+    GameSession.screenScaleY = 1.0f;
+    KitSetWindowed(1);
+    KitSetWindowTitle("3Dシューティングゲーム");
+    if (KitInit() == -1) {
+        return -1;
+    }
+    KitSetScreenMode(kScreenWidth, kScreenHeight, 16, 60);
+    KitSelectDrawTarget(-2);
+    KitSetPresentVSync(0);
+    KitSetFontStyle(2);
+    LoadGlowImages();
+    KitSetPerspective(1.0471966f);  // 60 degrees with pi = 3.14159
+    KitSetClipRange(300, 30000);
+    GameSession.stage = 0;
+    GameSession.difficulty = 1;
+    return 0;
+}
+
+void RunPass() {
+    if (GameSession.stage == 0) {
+        RunFrontEnd();
+    }
+    UpdateLatch(GameSession.zLatch, KitKey::Z);
+    UpdateLatch(GameSession.xLatch, KitKey::X);
+    DrawFrame();
+    GameSession.frameCounter += 1;
+}
+
+void RunMainLoop() {
+    while (KitPumpMessages() == 0) {
+        RunPass();
+    }
+}
+
+int RunGame() {
+    if (StartUp() == -1) {
+        return -1;
+    }
+    RunMainLoop();
+    KitShutdown();
+    return 0;
+}

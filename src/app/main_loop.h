@@ -1,0 +1,13 @@
+#pragma once
+
+// The whole program: start-up, the main loop until the window is closed,
+// and shutdown. -1 when the platform cannot start, else 0.
+int RunGame();
+
+// Start-up: the kit, the screen, the glow images, the projection and the
+// initial session values. -1 when the kit cannot start.
+int StartUp();
+// One pass per 60 Hz tick until the window is closed.
+void RunMainLoop();
+// One game step and its drawn frame.
+void RunPass();

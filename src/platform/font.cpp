@@ -1,0 +1,356 @@
+#include "platform/font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <SDL.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+namespace kit {
+namespace {
+
+constexpr int kMinPixelSize = 12;
+constexpr int kMaxPixelSize = 96;
+constexpr char32_t kReplacement = 0xFFFD;
+
+struct FontFile {
+    std::string path;
+    int faceIndex = 0;
+};
+
+struct FontState {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    // Design units from the top of a line to its bottom: ascender minus
+    // descender. A line of pixel size s maps exactly this many units to s
+    // pixels, so every glyph of a line stays inside its s-pixel box.
+    int lineUnits = 1;
+    int sizeSetOnFace = 0;
+    // Node-based, so the Glyph pointers handed out stay valid as it grows.
+    std::unordered_map<std::uint32_t, Glyph> glyphs;
+};
+
+FontState gFont;
+// Never reset, so ids stay unique across FontClose/FontOpen and a renderer's
+// atlas cache can never confuse an old glyph with a new one.
+std::uint32_t gNextGlyphId = 1;
+
+int ClampSize(int pixelSize) { return std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize); }
+
+bool FileExists(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+std::optional<FontFile> BundledFont() {
+    if (char* base = SDL_GetBasePath()) {
+        std::string besideExecutable = std::string(base) + "media/font.ttf";
+        SDL_free(base);
+        if (FileExists(besideExecutable)) {
+            return FontFile{besideExecutable, 0};
+        }
+    }
+    if (FileExists("media/font.ttf")) {
+        return FontFile{"media/font.ttf", 0};
+    }
+    return std::nullopt;
+}
+
+std::optional<FontFile> FileOfPattern(FcPattern* pattern) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch) {
+        return std::nullopt;
+    }
+    int index = 0;
+    FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
+    return FontFile{reinterpret_cast<const char*>(file), index};
+}
+
+bool HasFamily(FcPattern* pattern, const char* family) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// fontconfig always answers a match with its best substitute, so the
+// family of the answer is checked: a Latin-only substitute would draw
+// Japanese text as boxes.
+std::optional<FontFile> FontconfigFamily(FcConfig* config, const char* family) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    if (pattern == nullptr) {
+        return std::nullopt;
+    }
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<FontFile> found;
+    if (HasFamily(match, family)) {
+        found = FileOfPattern(match);
+    }
+    FcPatternDestroy(match);
+    return found;
+}
+
+// Any Japanese face whose glyphs come in one or two fixed widths (mono or
+// dual spacing), the first by file path so the choice does not depend on
+// the order fontconfig scanned its directories.
+std::optional<FontFile> FontconfigFixedPitchJapanese(FcConfig* config) {
+    FcPattern* pattern = FcPatternCreate();
+    FcLangSet* langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddLangSet(pattern, FC_LANG, langs);
+    FcLangSetDestroy(langs);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_SPACING, nullptr);
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (fonts == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<FontFile> best;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        int spacing = 0;
+        if (FcPatternGetInteger(fonts->fonts[i], FC_SPACING, 0, &spacing) != FcResultMatch || spacing < FC_DUAL) {
+            continue;
+        }
+        std::optional<FontFile> file = FileOfPattern(fonts->fonts[i]);
+        if (file && (!best || file->path < best->path)) {
+            best = file;
+        }
+    }
+    FcFontSetDestroy(fonts);
+    return best;
+}
+
+std::optional<FontFile> SystemFont() {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<FontFile> found = FontconfigFamily(config, "IPAGothic");
+    if (!found) {
+        found = FontconfigFixedPitchJapanese(config);
+    }
+    FcConfigDestroy(config);
+    return found;
+}
+
+std::optional<FontFile> FindFont() {
+    if (std::optional<FontFile> bundled = BundledFont()) {
+        return bundled;
+    }
+    if (std::optional<FontFile> system = SystemFont()) {
+        return system;
+    }
+#ifdef _WIN32
+    if (FileExists("C:\\Windows\\Fonts\\msgothic.ttc")) {
+        return FontFile{"C:\\Windows\\Fonts\\msgothic.ttc", 0};
+    }
+#endif
+    return std::nullopt;
+}
+
+bool OpenFace(const FontFile& file) {
+    if (FT_Init_FreeType(&gFont.library) != 0) {
+        return false;
+    }
+    if (FT_New_Face(gFont.library, file.path.c_str(), file.faceIndex, &gFont.face) != 0 ||
+        !FT_IS_SCALABLE(gFont.face)) {
+        FontClose();
+        return false;
+    }
+    gFont.lineUnits = std::max(1, gFont.face->ascender - gFont.face->descender);
+    return true;
+}
+
+void UseSize(int pixelSize) {
+    if (gFont.sizeSetOnFace == pixelSize) {
+        return;
+    }
+    // The em in 26.6 pixels that makes one line exactly pixelSize tall.
+    const long em = std::lround(64.0 * pixelSize * gFont.face->units_per_EM / gFont.lineUnits);
+    FT_Set_Char_Size(gFont.face, 0, em, 72, 72);
+    gFont.sizeSetOnFace = pixelSize;
+}
+
+// From the design advance rather than the hinted one, so the width is the
+// same for anti-aliased and monochrome glyphs and a fixed-pitch face keeps
+// its half-width glyphs exactly half as wide as full-width ones.
+int Advance(FT_UInt index, int pixelSize) {
+    FT_Fixed units = 0;
+    if (FT_Get_Advance(gFont.face, index, FT_LOAD_NO_SCALE, &units) != 0) {
+        return 0;
+    }
+    return static_cast<int>(std::lround(static_cast<double>(units) * pixelSize / gFont.lineUnits));
+}
+
+Glyph Rasterise(char32_t codepoint, int pixelSize, bool antiAliased) {
+    UseSize(pixelSize);
+    // Index 0 is the face's .notdef box, drawn for code points it lacks.
+    const FT_UInt index = FT_Get_Char_Index(gFont.face, codepoint);
+    Glyph glyph;
+    glyph.id = gNextGlyphId++;
+    glyph.advance = Advance(index, pixelSize);
+    const FT_Int32 flags = antiAliased ? FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL
+                                       : FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+    if (FT_Load_Glyph(gFont.face, index, flags) != 0) {
+        return glyph;
+    }
+    const FT_GlyphSlot slot = gFont.face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.height = static_cast<int>(bitmap.rows);
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.height);
+    for (int row = 0; row < glyph.height; ++row) {
+        const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+        std::uint8_t* target = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
+        for (int column = 0; column < glyph.width; ++column) {
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                const bool set = (source[column >> 3] & (0x80 >> (column & 7))) != 0;
+                target[column] = set ? 255 : 0;
+            } else {
+                target[column] = source[column];
+            }
+        }
+    }
+    return glyph;
+}
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+}  // namespace
+
+bool FontOpen() {
+    if (gFont.face != nullptr) {
+        return true;
+    }
+    std::optional<FontFile> file = FindFont();
+    if (!file || !OpenFace(*file)) {
+        std::fprintf(stderr,
+                     "shooting3d: no Japanese font found; install the package fonts-ipafont-gothic "
+                     "(or put a font at media/font.ttf)\n");
+        return false;
+    }
+    return true;
+}
+
+void FontClose() {
+    gFont.glyphs.clear();
+    if (gFont.face != nullptr) {
+        FT_Done_Face(gFont.face);
+    }
+    if (gFont.library != nullptr) {
+        FT_Done_FreeType(gFont.library);
+    }
+    gFont = FontState{};
+}
+
+int FontAscent(int pixelSize) {
+    if (gFont.face == nullptr) {
+        return 0;
+    }
+    const int size = ClampSize(pixelSize);
+    return static_cast<int>(std::lround(static_cast<double>(size) * gFont.face->ascender / gFont.lineUnits));
+}
+
+const Glyph* FontGlyph(char32_t codepoint, int pixelSize, bool antiAliased) {
+    if (gFont.face == nullptr) {
+        return nullptr;
+    }
+    const int size = ClampSize(pixelSize);
+    if (codepoint > 0x10FFFF) {
+        codepoint = kReplacement;
+    }
+    // 21 bits of code point, 7 of size (12..96), 1 of style.
+    const std::uint32_t key = static_cast<std::uint32_t>(codepoint) |
+                              static_cast<std::uint32_t>(size) << 21 | (antiAliased ? 1u << 28 : 0u);
+    auto found = gFont.glyphs.find(key);
+    if (found == gFont.glyphs.end()) {
+        found = gFont.glyphs.emplace(key, Rasterise(codepoint, size, antiAliased)).first;
+    }
+    return &found->second;
+}
+
+int FontTextWidth(std::string_view utf8, int pixelSize) {
+    int width = 0;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const Glyph* glyph = FontGlyph(NextCodepoint(utf8, pos), pixelSize, true);
+        if (glyph == nullptr) {
+            return 0;
+        }
+        width += glyph->advance;
+    }
+    return width;
+}
+
+char32_t NextCodepoint(std::string_view utf8, std::size_t& pos) {
+    if (pos >= utf8.size()) {
+        return kReplacement;
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[pos + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    int length = 0;
+    char32_t value = 0;
+    // The allowed range of the second byte excludes overlong forms (E0, F0),
+    // UTF-16 surrogates (ED) and code points past U+10FFFF (F4).
+    unsigned char secondMin = 0x80;
+    unsigned char secondMax = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        secondMin = lead == 0xE0 ? 0xA0 : 0x80;
+        secondMax = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        secondMin = lead == 0xF0 ? 0x90 : 0x80;
+        secondMax = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        ++pos;
+        return kReplacement;
+    }
+    if (pos + length > utf8.size() || byte(1) < secondMin || byte(1) > secondMax) {
+        ++pos;
+        return kReplacement;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (!IsContinuation(byte(i))) {
+            ++pos;
+            return kReplacement;
+        }
+        value = value << 6 | (byte(i) & 0x3F);
+    }
+    pos += length;
+    return value;
+}
+
+}  // namespace kit

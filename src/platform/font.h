@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// One rasterised glyph. `id` is unique across sizes and styles, for caches.
+struct Glyph {
+    std::uint32_t id = 0;
+    int width = 0;    // bitmap size in pixels
+    int height = 0;
+    int left = 0;     // bitmap origin relative to the pen on the baseline
+    int top = 0;      // pixels above the baseline (down is negative)
+    int advance = 0;  // whole pixels to the next pen position
+    std::vector<std::uint8_t> coverage;  // width*height, 0..255, top row first
+};
+
+// Finds the font: media/font.ttf if present, then IPAGothic or any
+// fixed-pitch Japanese face through fontconfig, then the platform's own.
+// Without one it prints one line on stderr naming the package to install,
+// and text measures 0 and draws nothing. Returns whether a font was found.
+bool FontOpen();
+void FontClose();
+
+// Pixels from the top of a line of the given size down to its baseline.
+int FontAscent(int pixelSize);
+// The glyph of a code point at a pixel size (clamped to 12..96), cached for
+// the life of the font; nullptr without a font.
+const Glyph* FontGlyph(char32_t codepoint, int pixelSize, bool antiAliased);
+// Sum of the advances of the UTF-8 text.
+int FontTextWidth(std::string_view utf8, int pixelSize);
+
+// Decodes one code point at `pos` and advances it; malformed bytes give
+// U+FFFD and advance by one.
+char32_t NextCodepoint(std::string_view utf8, std::size_t& pos);
+
+}  // namespace kit

@@ -1,0 +1,150 @@
+#pragma once
+
+// The game's platform kit: window, pacing, input, random numbers, 2D and 3D
+// drawing, text, images and models. Game code includes nothing else from the
+// platform. Render state (blend, tint, depth test, sampling, font size) is
+// global and persists until changed.
+//
+// Screen coordinates are pixels of the 640x480 target, origin top-left, y
+// down. World space is left-handed: +x right, +y up, +z ahead.
+
+#include <cstdint>
+
+#include "math/vec3.h"
+
+// 0x00RRGGBB, as made by KitRGB.
+using KitColor = std::uint32_t;
+
+// Keys are read by physical position, so Z and X sit side by side on every
+// keyboard layout.
+enum class KitKey { Up, Down, Left, Right, LeftShift, Z, X, Space };
+
+// ---- window and loop -------------------------------------------------------
+
+// Both take effect at KitInit; the window is always resizable, and F11 or
+// Alt+Enter toggles desktop fullscreen.
+void KitSetWindowed(int flag);
+void KitSetWindowTitle(const char* utf8Text);
+// 0 on success; -1 after one line on stderr naming what is missing (no
+// window, no OpenGL 3.3).
+int KitInit();
+// The target is always 640x480 with 16-bit colour and a depth buffer; the
+// kit paces at 60 steps per second whatever the display's rate.
+void KitSetScreenMode(int width, int height, int colourBits, int refreshHz);
+// -2 names the back buffer, the only draw target.
+void KitSelectDrawTarget(int target);
+// 0: KitPresent itself does not wait. The pacing wait is KitWaitVBlank's
+// either way; where the display runs at 60 Hz the buffer swap is synced to
+// its vertical blank, which is that same wait, and the picture is tear-free.
+void KitSetPresentVSync(int flag);
+// 0 while the window lives, non-zero once it has been closed.
+int KitPumpMessages();
+// The whole target to black, depth to the far plane.
+void KitClearScreen();
+void KitPresent();
+// Waits for `count` ticks of the steady 60 Hz clock; returns early once the
+// window is closed.
+void KitWaitVBlank(int count);
+void KitShutdown();
+
+// ---- time and input --------------------------------------------------------
+
+// Milliseconds since KitInit, in 31 bits.
+int KitNowMs();
+// 1 while the key is held.
+int KitKeyDown(KitKey key);
+// Waits until no key is held, then until any key is pressed; returns early
+// once the window is closed.
+void KitWaitAnyKey();
+
+// ---- random ----------------------------------------------------------------
+
+// One generator (PCG32, fixed stream) serves game logic and drawing, so the
+// same seed gives the same game on every platform.
+void KitSeedRandom(std::uint32_t seed);
+// Uniform in 0..max inclusive; 0 when max <= 0. Consumes at least one draw.
+int KitRandom(int max);
+
+// ---- 2D drawing ------------------------------------------------------------
+
+KitColor KitRGB(int r, int g, int b);
+// Mode 0 opaque, 1 alpha (src*a + dst*(1-a)), 2 additive (dst + src*a),
+// 11 multiply (dst*src/255). The amount is clamped to 0..255 and a =
+// amount/255; modes 0 and 11 ignore it.
+void KitSetBlend(int mode, int amount);
+// Multiplies the colour of every following draw; each clamped to 0..255.
+void KitSetTint(int r, int g, int b);
+// Filled: x in [min, max), y in [min, max); outline: the border pixels of
+// that area. Corners in either order.
+void KitDrawRect(int x1, int y1, int x2, int y2, KitColor colour, int filled);
+// Covers its start point and not its end point; a zero-length line draws its
+// one point.
+void KitDrawLine(int x1, int y1, int x2, int y2, KitColor colour, int thickness);
+// Centred on the pixel (x, y).
+void KitDrawCircle(int x, int y, int radius, KitColor colour, int filled);
+void KitDrawPixel(int x, int y, KitColor colour);
+// A BMP file; "\\" in the path is a separator. Looked up beside the
+// executable, then in the working directory. -1 when missing or malformed.
+int KitLoadImage(const char* path, int flags);
+// Top-left at (x, y), at the image's own pixel size. Transparent: the image's
+// pure black pixels are not drawn.
+void KitDrawImage(int x, int y, int image, int transparent);
+
+// ---- text (UTF-8) ----------------------------------------------------------
+
+// Pixel height of a line, 12 to 96.
+void KitSetFontSize(int pixels);
+// Bit 0 outline in the edge colour, bit 1 anti-aliased.
+void KitSetFontStyle(int style);
+// Width in pixels of the whole NUL-terminated text at the current size.
+// `lengthInBytes` is the caller's count in a legacy two-byte encoding and
+// does not limit the measure.
+int KitTextWidth(const char* utf8Text, int lengthInBytes, int flags);
+// Top-left of the line at (x, y).
+void KitDrawText(int x, int y, const char* utf8Text, KitColor colour, KitColor edgeColour);
+void KitDrawTextF(int x, int y, KitColor colour, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 4, 5)))
+#endif
+    ;
+
+// ---- 3D view ---------------------------------------------------------------
+
+// Vertical field of view.
+void KitSetPerspective(float fovRadians);
+void KitSetClipRange(float nearZ, float farZ);
+// `up` need not be perpendicular to the view direction. A degenerate camera
+// (eye on target, or up along the view) keeps the previous view.
+void KitSetCamera(Vec3 eye, Vec3 target, Vec3 up);
+// Pixel x and y, and the depth-buffer value as z: in (0, 1) exactly for
+// points in front of the camera between the near and far planes.
+Vec3 KitWorldToScreen(Vec3 p);
+void KitSetDepthTest(int flag);
+// 0 nearest, 1 bilinear.
+void KitSetSampling(int mode);
+
+// ---- billboards and models -------------------------------------------------
+
+// A camera-facing square of the image, `size` world units wide, with the
+// image point (cx, cy) (fractions of its width and height) at (x, y, z),
+// turned by `angleRadians` in the view plane. Depth-tested when depth test
+// is on, never written to depth.
+void KitDrawBillboard(float x, float y, float z, float cx, float cy, float size, float angleRadians,
+                      int image, int transparent, int mirror);
+// A Metasequoia text file (.mqo); -1 when missing or malformed.
+int KitLoadModel(const char* path);
+void KitSetModelScale(int model, Vec3 scale);
+void KitSetModelPosition(int model, Vec3 position);
+// The model's +z along zAxis, its +y toward yAxis made perpendicular, then
+// turned by twist about zAxis (a positive twist turns its +x toward its +y).
+void KitSetModelRotation(int model, Vec3 zAxis, Vec3 yAxis, float twistRadians);
+// Lit by one fixed directional light plus ambient and emission; writes depth.
+void KitDrawModel(int model);
+
+// ---- vectors ---------------------------------------------------------------
+
+// The zero vector stays zero.
+Vec3 KitNormalize(Vec3 v);
+float KitLength(Vec3 v);
+// Shortest distance from p to the segment a-b (to a when a equals b).
+float KitSegmentPointDistance(Vec3 a, Vec3 b, Vec3 p);

@@ -1,0 +1,54 @@
+#pragma once
+
+// For tests and tools only: chooses the headless side of the kit's seams,
+// scripts the keyboard, reads the target back and records the operations the
+// game issues. Game code never includes this.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/kit.h"
+
+struct KitTestModes {
+    bool nullDisplay = false;    // no window and no OpenGL; drawing does nothing
+    bool virtualClock = false;   // KitWaitVBlank returns at once; time advances 1/60 s per tick
+    bool scriptedInput = false;  // keys come from KitTestSetKeyScript
+};
+
+// Takes effect at the next KitInit. KitShutdown returns to the real modes.
+void KitTestSetModes(const KitTestModes& modes);
+// All three headless sides.
+KitTestModes KitTestHeadless();
+
+using KitKeySet = std::uint32_t;
+constexpr KitKeySet KitKeyBit(KitKey key) { return KitKeySet{1} << static_cast<int>(key); }
+
+// One key set per 60 Hz tick: tick n holds the keys down from the n-th
+// KitWaitVBlank tick on (tick 0 before the first). When the script runs out,
+// the window closes, so every scripted run ends.
+void KitTestSetKeyScript(std::vector<KitKeySet> ticks);
+// Ticks the script has advanced since it was set.
+int KitTestScriptTick();
+// Closes the window as the user would.
+void KitTestCloseWindow();
+
+// The 640x480 target as RGB bytes, top row first; empty on the null display.
+std::vector<std::uint8_t> KitTestReadPixels();
+// OpenGL draw calls issued for the last presented frame.
+int KitTestDrawCalls();
+
+// One kit operation as the game issued it: the operation's name ("KitDrawRect"),
+// its numeric arguments in order (colours as 0xRRGGBB, Vec3 as three values),
+// and its text argument, if any (text already formatted).
+struct KitOp {
+    std::string name;
+    std::vector<double> args;
+    std::string text;
+};
+
+// Recording covers every drawing and render-state operation, random seeding
+// and KitSetCamera; it is off until asked for and costs nothing then.
+void KitTestRecord(bool on);
+const std::vector<KitOp>& KitTestOps();
+void KitTestClearOps();

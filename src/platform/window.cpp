@@ -1,0 +1,207 @@
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/font.h"
+#include "platform/kit_internal.h"
+
+namespace kit {
+namespace {
+
+KitTestModes requestedModes;
+KitTestModes modes;
+bool started = false;
+bool closed = false;
+bool windowed = true;
+std::string title = "shooting3d";
+SDL_Window* window = nullptr;
+SDL_GLContext glContext = nullptr;
+std::unique_ptr<Renderer> renderer;
+
+void ReportFailure(const char* what) { std::fprintf(stderr, "shooting3d: %s: %s\n", what, SDL_GetError()); }
+
+void CloseDisplay() {
+    renderer.reset();
+    if (glContext != nullptr) {
+        SDL_GL_DeleteContext(glContext);
+        glContext = nullptr;
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A window with a current OpenGL 3.3 core context and the renderer on it;
+// false after one line on stderr.
+bool OpenDisplay() {
+    // The program's entry is a plain main(), not SDL's replacement for it.
+    SDL_SetMainReady();
+#if defined(_WIN32)
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        ReportFailure("cannot open a window");
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!windowed) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTargetWidth,
+                              kTargetHeight, flags);
+    if (window == nullptr) {
+        ReportFailure("cannot open a window");
+        CloseDisplay();
+        return false;
+    }
+    glContext = SDL_GL_CreateContext(window);
+    if (glContext == nullptr) {
+        ReportFailure("OpenGL 3.3 is not available");
+        CloseDisplay();
+        return false;
+    }
+    renderer = MakeGlRenderer(window);
+    if (!renderer) {
+        CloseDisplay();
+        return false;
+    }
+    return true;
+}
+
+// Pacing by the buffer swap is exact only where the display runs at 60 Hz;
+// faster displays still swap in their blanks (tear-free) while the deadline
+// clock keeps the game at 60 steps per second; slower ones must not block.
+bool SetUpSwapPacing() {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    const bool swapInBlank = hz >= 59 && SDL_GL_SetSwapInterval(1) == 0;
+    if (!swapInBlank) {
+        SDL_GL_SetSwapInterval(0);
+    }
+    return swapInBlank && hz <= 61;
+}
+
+void ToggleFullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace
+
+bool Started() { return started; }
+
+const KitTestModes& Modes() { return modes; }
+
+Renderer& ActiveRenderer() { return *renderer; }
+
+bool WindowClosed() { return closed || ScriptExhausted(); }
+
+void CloseWindow() { closed = true; }
+
+}  // namespace kit
+
+void KitSetWindowed(int flag) { kit::windowed = flag != 0; }
+
+void KitSetWindowTitle(const char* utf8Text) { kit::title = utf8Text != nullptr ? utf8Text : ""; }
+
+int KitInit() {
+    using namespace kit;
+    if (started) {
+        return 0;
+    }
+    modes = requestedModes;
+    // Without a window there is no keyboard: a headless run is scripted.
+    modes.scriptedInput = modes.scriptedInput || modes.nullDisplay;
+    closed = false;
+    bool vsyncPaced = false;
+    if (modes.nullDisplay) {
+        renderer = MakeNullRenderer();
+    } else {
+        if (!OpenDisplay()) {
+            return -1;
+        }
+        vsyncPaced = SetUpSwapPacing();
+    }
+    FontOpen();
+    started = true;
+    ClockStart(modes.virtualClock, vsyncPaced);
+    InputStart(modes.scriptedInput);
+    RandomStart();
+    DrawStart();
+    ViewStart();
+    return 0;
+}
+
+void KitSetScreenMode(int width, int height, int colourBits, int refreshHz) {
+    // The target is fixed at 640x480, 16-bit, paced at 60 Hz.
+    kit::Record("KitSetScreenMode", {double(width), double(height), double(colourBits), double(refreshHz)});
+}
+
+void KitSelectDrawTarget(int target) { kit::Record("KitSelectDrawTarget", {double(target)}); }
+
+void KitSetPresentVSync(int flag) { kit::Record("KitSetPresentVSync", {double(flag)}); }
+
+int KitPumpMessages() {
+    using namespace kit;
+    if (window != nullptr) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            if (event.type == SDL_QUIT) {
+                closed = true;
+            } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+                       (event.key.keysym.scancode == SDL_SCANCODE_F11 ||
+                        (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0))) {
+                ToggleFullscreen();
+            }
+        }
+    }
+    InputPump();
+    return WindowClosed() ? 1 : 0;
+}
+
+void KitPresent() {
+    if (!kit::started) {
+        return;
+    }
+    kit::Record("KitPresent", {});
+    kit::renderer->Present();
+    kit::ClockNotePresent();
+}
+
+void KitShutdown() {
+    using namespace kit;
+    if (!started) {
+        return;
+    }
+    DrawStop();
+    InputStop();
+    ClockStop();
+    FontClose();
+    if (window != nullptr) {
+        CloseDisplay();
+    }
+    renderer.reset();
+    started = false;
+    requestedModes = KitTestModes{};
+    modes = KitTestModes{};
+}
+
+void KitTestSetModes(const KitTestModes& modes) { kit::requestedModes = modes; }
+
+KitTestModes KitTestHeadless() { return KitTestModes{true, true, true}; }
+
+void KitTestCloseWindow() { kit::closed = true; }
+
+std::vector<std::uint8_t> KitTestReadPixels() {
+    return kit::started ? kit::renderer->ReadPixels() : std::vector<std::uint8_t>{};
+}
+
+int KitTestDrawCalls() { return kit::started ? kit::renderer->DrawCalls() : 0; }

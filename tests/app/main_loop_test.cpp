@@ -1,0 +1,168 @@
+#include "app/main_loop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/game_session.h"
+#include "platform/kit_test.h"
+
+namespace {
+
+constexpr KitKeySet kNone = 0;
+constexpr KitKeySet kSpace = KitKeyBit(KitKey::Space);
+constexpr KitKeySet kZ = KitKeyBit(KitKey::Z);
+const char* const kPauseLine = "ポーズ中    何かキーを押すと再開します";
+
+class MainLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameSession = GameSessionTable{};
+        CameraRig = CameraRigTable{};
+        KitTestSetModes(KitTestHeadless());
+        ASSERT_EQ(StartUp(), 0);
+        KitTestRecord(true);
+    }
+    void TearDown() override {
+        KitTestRecord(false);
+        KitTestClearOps();
+        KitShutdown();
+    }
+
+    // The pass (counted by presented frames) at which each pause line was drawn.
+    static std::vector<int> PausedPasses() {
+        std::vector<int> passes;
+        int presented = 0;
+        for (const KitOp& op : KitTestOps()) {
+            if (op.name == "KitPresent") {
+                ++presented;
+            } else if (op.name == "KitDrawText" && op.text == kPauseLine) {
+                passes.push_back(presented);
+            }
+        }
+        return passes;
+    }
+
+    // Fade box colours, one per frame that drew a box.
+    static std::vector<double> FadeBoxes() {
+        std::vector<double> colours;
+        for (const KitOp& op : KitTestOps()) {
+            if (op.name == "KitDrawRect") {
+                colours.push_back(op.args[4]);
+            }
+        }
+        return colours;
+    }
+};
+
+double Grey(int level) { return level * 0x010101; }
+
+TEST_F(MainLoopTest, SpacePausesOnceAndNotAgainUntilPressedAnew) {
+    // Pass 1 pauses on a fresh Space. The pause waits for the release (tick
+    // 4) and a key press: Space again at tick 6, still held afterwards, so
+    // the latch keeps passes 6 to 8 running; released at 9, pressed at 11.
+    KitTestSetKeyScript({kNone, kSpace, kSpace, kSpace, kNone, kNone, kSpace, kSpace, kSpace, kNone, kNone, kSpace,
+                         kSpace, kNone, kNone});
+    RunMainLoop();
+    // Passes: 0, 1 (paused, resumed at tick 6), then ticks 6..13 = passes
+    // 2..9; the second pause is the pass of tick 11, pass 7.
+    EXPECT_EQ(PausedPasses(), (std::vector<int>{1, 7}));
+    EXPECT_EQ(GameSession.paused, 0);
+}
+
+TEST_F(MainLoopTest, PausedFrameIsDarkenedAndResumingRestartsAFade) {
+    GameSession.stage = 1;  // play in progress, mid-fade
+    GameSession.fadeLevel = 100;
+    KitTestSetKeyScript({kNone, kSpace, kNone, kNone, kNone, kZ, kNone});
+    RunMainLoop();
+    // Frame 0 carries the fade, frame 1 the pause's darkening; after the
+    // resume the fade starts again from 255, which draws no box.
+    EXPECT_EQ(FadeBoxes(), (std::vector<double>{Grey(100), Grey(30)}));
+    EXPECT_EQ(GameSession.fadeLevel, 255);
+}
+
+TEST_F(MainLoopTest, ClosingTheWindowDuringAPauseEndsTheLoop) {
+    KitTestSetKeyScript({kNone, kSpace});
+    RunMainLoop();
+    EXPECT_EQ(GameSession.frameCounter, 2U);
+    EXPECT_EQ(PausedPasses(), (std::vector<int>{1}));
+}
+
+TEST_F(MainLoopTest, EyeClosesAFifthOfTheRemainingDistanceEachFrame) {
+    GameSession.stage = 1;
+    CameraRig.eye = Vec3{0, 500, 0};
+    CameraRig.goalEye = Vec3{1000, -500, 2500};
+    CameraRig.goalFromAngles = 1;
+    constexpr int kFrames = 12;
+    KitTestSetKeyScript(std::vector<KitKeySet>(kFrames, kNone));
+    RunMainLoop();
+    const double remaining = std::pow(0.8, kFrames);
+    EXPECT_NEAR(CameraRig.eye.x, 1000 - 1000 * remaining, 1e-2);
+    EXPECT_NEAR(CameraRig.eye.y, -500 + 1000 * remaining, 1e-2);
+    EXPECT_NEAR(CameraRig.eye.z, 2500 - 2500 * remaining, 1e-2);
+    // From a zero start the view takes the goal direction at once.
+    EXPECT_NEAR(CameraRig.forward.z, 1.0, 1e-5);
+    EXPECT_NEAR(CameraRig.up.y, 1.0, 1e-5);
+}
+
+TEST_F(MainLoopTest, SkyAnglesTakeEffectFromTheNextFrame) {
+    GameSession.stage = 1;
+    CameraRig.eye = Vec3{0, 500, 0};
+    CameraRig.skyOffset = Vec3{0, 0, -100};
+    CameraRig.skyForward = Vec3{0, 0, 1};
+    CameraRig.skyUp = Vec3{0, 1, 0};
+    CameraRig.skyYaw = 90;
+    CameraRig.skyFromAngles = 1;
+    KitTestSetKeyScript({kNone, kNone});
+    RunMainLoop();
+    std::vector<const KitOp*> skyCameras;
+    const std::vector<KitOp>& ops = KitTestOps();
+    for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
+        if (ops[i].name == "KitClearScreen") {
+            ASSERT_EQ(ops[i + 1].name, "KitSetCamera");
+            skyCameras.push_back(&ops[i + 1]);
+        }
+    }
+    ASSERT_EQ(skyCameras.size(), 2U);
+    // Camera arguments: eye, target, up. The first frame still looks along
+    // the old +z; the second along the heading of 90 degrees, +x.
+    EXPECT_FLOAT_EQ(static_cast<float>(skyCameras[0]->args[2]), -100.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(skyCameras[0]->args[5]), -99.0f);
+    EXPECT_NEAR(skyCameras[1]->args[3], 1.0, 1e-5);
+    EXPECT_NEAR(skyCameras[1]->args[5], -100.0, 1e-4);
+}
+
+TEST_F(MainLoopTest, MeasuresTheFrameTime) {
+    GameSession.stage = 1;
+    KitTestSetKeyScript(std::vector<KitKeySet>(30, kNone));
+    RunMainLoop();
+    // Virtual 60 Hz frames are 16 or 17 ms apart.
+    EXPECT_TRUE(GameSession.measuredFps == 1000.0f / 16 || GameSession.measuredFps == 1000.0f / 17)
+        << GameSession.measuredFps;
+    EXPECT_EQ(GameSession.frameCounter, 30U);
+}
+
+TEST(GameProgramTest, ResultIsZeroWhenTheWindowClosesAndMinusOneWithoutAWindow) {
+    GameSession = GameSessionTable{};
+    KitTestSetModes(KitTestHeadless());
+    KitTestSetKeyScript({kNone, kNone, kNone});
+    EXPECT_EQ(RunGame(), 0);
+    EXPECT_EQ(GameSession.frameCounter, 3U);
+
+    // A display the platform cannot open: KitInit fails and nothing runs.
+    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+    GameSession = GameSessionTable{};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame(), -1);
+    const std::string message = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(GameSession.frameCounter, 0U);
+    EXPECT_NE(message.find("cannot open a window"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+}  // namespace
