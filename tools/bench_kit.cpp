@@ -8,10 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "platform/kit.h"
@@ -29,41 +26,6 @@ struct Glow {
     float angle;
 };
 
-// A radial glow, bright in the middle and black at the rim, as a 24-bit BMP.
-std::string WriteGlowBmp() {
-    const int rowBytes = kGlowSide * 3;
-    const int fileBytes = 54 + rowBytes * kGlowSide;
-    std::vector<std::uint8_t> file(static_cast<std::size_t>(fileBytes), 0);
-    const auto put = [&](int offset, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            file[static_cast<std::size_t>(offset + i)] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put(2, static_cast<std::uint32_t>(fileBytes), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, kGlowSide, 4);
-    put(22, kGlowSide, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    const float half = kGlowSide / 2.0f;
-    for (int y = 0; y < kGlowSide; ++y) {
-        for (int x = 0; x < kGlowSide; ++x) {
-            const float d = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
-            const float level = d < 1.0f ? (1.0f - d) * (1.0f - d) : 0.0f;
-            const int at = 54 + y * rowBytes + x * 3;
-            put(at, static_cast<std::uint32_t>(255 * level), 1);
-            put(at + 1, static_cast<std::uint32_t>(200 * level), 1);
-            put(at + 2, static_cast<std::uint32_t>(120 * level), 1);
-        }
-    }
-    const std::string path = "/tmp/shooting3d_bench_glow.bmp";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), fileBytes);
-    return path;
-}
-
 class Scene {
 public:
     Scene() {
@@ -78,9 +40,6 @@ public:
         KitSetClipRange(300.0f, 30000.0f);
         KitSetCamera(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0});
         glow_ = KitLoadImage("media\\circle_g.bmp", 0);
-        if (glow_ < 0) {
-            glow_ = KitLoadImage(WriteGlowBmp().c_str(), 0);
-        }
         // Spread through the view: tan(30 degrees) is 0.577 vertically,
         // 0.770 horizontally at 4:3.
         KitSeedRandom(12345);
@@ -133,7 +92,7 @@ Scene& TheScene() {
 void BM_Frame(benchmark::State& state) {
     Scene& scene = TheScene();
     if (!scene.Ready()) {
-        state.SkipWithError("no OpenGL display (try SDL_VIDEODRIVER=offscreen)");
+        state.SkipWithError("no OpenGL display (try SDL_VIDEODRIVER=offscreen) or no media/circle_g.bmp");
         return;
     }
     for (auto _ : state) {

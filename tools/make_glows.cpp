@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bmp_encode.h"
+
 namespace {
 
 // Where a pixel centre lies: x, y and r in units of the distance from the
@@ -67,57 +69,20 @@ constexpr Glow kGlows[] = {
     {"circle_g2.bmp", 64, Flare},
 };
 
-// Grey levels, top row first.
+// Grey levels as RGB, top row first.
 std::vector<std::uint8_t> Render(const Glow& glow) {
-    std::vector<std::uint8_t> grey(std::size_t(glow.size) * std::size_t(glow.size));
+    std::vector<std::uint8_t> rgb(std::size_t(glow.size) * std::size_t(glow.size) * 3);
     const double centre = (glow.size - 1) / 2.0;
     for (int y = 0; y < glow.size; ++y) {
         for (int x = 0; x < glow.size; ++x) {
             Sample s{(x - centre) / centre, (y - centre) / centre, 0.0, 1.0 / centre};
             s.r = std::hypot(s.x, s.y);
             const double v = s.r >= 1.0 ? 0.0 : Clamp01(glow.profile(s));
-            grey[std::size_t(y) * std::size_t(glow.size) + std::size_t(x)] = std::uint8_t(std::lround(v * 255.0));
+            const std::size_t at = (std::size_t(y) * std::size_t(glow.size) + std::size_t(x)) * 3;
+            std::fill_n(rgb.begin() + std::ptrdiff_t(at), 3, std::uint8_t(std::lround(v * 255.0)));
         }
     }
-    return grey;
-}
-
-void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
-}
-
-// An uncompressed 24-bit BMP: file header, BITMAPINFOHEADER, then rows from
-// the bottom up, each padded to 4 bytes.
-std::vector<std::uint8_t> EncodeBmp(const std::vector<std::uint8_t>& grey, int size) {
-    const std::uint32_t rowBytes = (std::uint32_t(size) * 3 + 3) / 4 * 4;
-    const std::uint32_t pixelBytes = rowBytes * std::uint32_t(size);
-    const std::uint32_t headerBytes = 14 + 40;
-    std::vector<std::uint8_t> out;
-    out.reserve(headerBytes + pixelBytes);
-    out.push_back('B');
-    out.push_back('M');
-    PutLittleEndian(out, headerBytes + pixelBytes, 4);
-    PutLittleEndian(out, 0, 4);
-    PutLittleEndian(out, headerBytes, 4);
-    PutLittleEndian(out, 40, 4);
-    PutLittleEndian(out, std::uint32_t(size), 4);
-    PutLittleEndian(out, std::uint32_t(size), 4);
-    PutLittleEndian(out, 1, 2);   // planes
-    PutLittleEndian(out, 24, 2);  // bits a pixel
-    PutLittleEndian(out, 0, 4);   // BI_RGB
-    PutLittleEndian(out, pixelBytes, 4);
-    PutLittleEndian(out, 2835, 4);  // 72 dpi in pixels a metre
-    PutLittleEndian(out, 2835, 4);
-    PutLittleEndian(out, 0, 4);
-    PutLittleEndian(out, 0, 4);
-    for (int y = size - 1; y >= 0; --y) {
-        for (int x = 0; x < size; ++x) {
-            const std::uint8_t v = grey[std::size_t(y) * std::size_t(size) + std::size_t(x)];
-            out.insert(out.end(), {v, v, v});
-        }
-        out.resize(out.size() + (rowBytes - std::uint32_t(size) * 3), 0);
-    }
-    return out;
+    return rgb;
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -136,7 +101,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     for (const Glow& glow : kGlows) {
         const std::filesystem::path path = dir / glow.file;
-        if (!WriteFile(path, EncodeBmp(Render(glow), glow.size))) {
+        if (!WriteFile(path, EncodeBmp24(glow.size, glow.size, Render(glow)))) {
             std::fprintf(stderr, "make_glows: cannot write %s\n", path.string().c_str());
             return 1;
         }

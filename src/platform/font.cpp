@@ -7,11 +7,12 @@
 #include <string>
 #include <unordered_map>
 
-#include <SDL.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+
+#include "platform/kit_internal.h"
 
 namespace kit {
 namespace {
@@ -44,27 +45,12 @@ std::uint32_t gNextGlyphId = 1;
 
 int ClampSize(int pixelSize) { return std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize); }
 
-bool FileExists(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::fclose(file);
-    return true;
-}
-
 std::optional<FontFile> BundledFont() {
-    if (char* base = SDL_GetBasePath()) {
-        std::string besideExecutable = std::string(base) + "media/font.ttf";
-        SDL_free(base);
-        if (FileExists(besideExecutable)) {
-            return FontFile{besideExecutable, 0};
-        }
+    std::string path = ResolveMediaPath("media\\font.ttf");
+    if (path.empty()) {
+        return std::nullopt;
     }
-    if (FileExists("media/font.ttf")) {
-        return FontFile{"media/font.ttf", 0};
-    }
-    return std::nullopt;
+    return FontFile{std::move(path), 0};
 }
 
 std::optional<FontFile> FileOfPattern(FcPattern* pattern) {
@@ -163,11 +149,12 @@ std::optional<FontFile> FindFont() {
         return system;
     }
 #ifdef _WIN32
-    if (FileExists("C:\\Windows\\Fonts\\msgothic.ttc")) {
-        return FontFile{"C:\\Windows\\Fonts\\msgothic.ttc", 0};
-    }
-#endif
+    // MS Gothic, fixed-pitch and on every Japanese-capable Windows; opening
+    // it fails cleanly where it is absent.
+    return FontFile{"C:\\Windows\\Fonts\\msgothic.ttc", 0};
+#else
     return std::nullopt;
+#endif
 }
 
 bool OpenFace(const FontFile& file) {

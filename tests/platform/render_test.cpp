@@ -14,6 +14,7 @@
 
 #include "platform/kit.h"
 #include "platform/kit_test.h"
+#include "tools/bmp_encode.h"
 
 namespace {
 
@@ -106,34 +107,16 @@ std::string TempPath(const std::string& name) {
 
 // A 24-bit BMP, rows given top first.
 int LoadImage(const std::string& name, int width, int height, const std::vector<Rgb>& topFirst) {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const int fileBytes = 54 + rowBytes * height;
-    std::vector<std::uint8_t> file(static_cast<std::size_t>(fileBytes), 0);
-    const auto put = [&](int offset, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            file[static_cast<std::size_t>(offset + i)] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put(2, static_cast<std::uint32_t>(fileBytes), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, static_cast<std::uint32_t>(width), 4);
-    put(22, static_cast<std::uint32_t>(height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgb& c = topFirst[static_cast<std::size_t>(y * width + x)];
-            const int at = 54 + (height - 1 - y) * rowBytes + x * 3;
-            put(at, static_cast<std::uint32_t>(c.b), 1);
-            put(at + 1, static_cast<std::uint32_t>(c.g), 1);
-            put(at + 2, static_cast<std::uint32_t>(c.r), 1);
-        }
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(topFirst.size() * 3);
+    for (const Rgb& c : topFirst) {
+        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                               static_cast<std::uint8_t>(c.b)});
     }
+    const std::vector<std::uint8_t> file = EncodeBmp24(width, height, rgb);
     const std::string path = TempPath(name + ".bmp");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), fileBytes);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     return KitLoadImage(path.c_str(), 0);
 }
 
