@@ -1,0 +1,47 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/kit_test.h"
+
+namespace {
+
+// A fontconfig set-up that knows no fonts at all, as on a machine without
+// the Japanese font package.
+class NoFontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config_ = ::testing::TempDir() + "shooting3d_no_fonts.conf";
+        std::FILE* file = std::fopen(config_.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", file);
+        std::fclose(file);
+        setenv("FONTCONFIG_FILE", config_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("FONTCONFIG_FILE");
+        std::remove(config_.c_str());
+    }
+
+    std::string config_;
+};
+
+TEST_F(NoFontTest, SaysWhatToInstallOnceAndTextDrawsNothing) {
+    KitTestSetModes(KitTestHeadless());
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(KitInit(), 0);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("fonts-ipafont-gothic"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+
+    KitSetFontSize(24);
+    EXPECT_EQ(KitTextWidth("スコア 100", 10, 0), 0);
+    KitDrawText(0, 0, "スコア", KitRGB(255, 255, 255), 0);
+    KitDrawTextF(0, 30, KitRGB(255, 255, 255), "%6d", 42);
+    KitShutdown();
+}
+
+}  // namespace
