@@ -2,3 +2,7 @@
 
 GameSessionTable GameSession;
 CameraRigTable CameraRig;
+
+bool KeyNewlyPressed(KitKey key, std::int32_t latch) { return KitKeyDown(key) != 0 && latch == 0; }
+
+void UpdateKeyLatch(std::int32_t& latch, KitKey key) { latch = KitKeyDown(key) != 0 ? 1 : 0; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "math/vec3.h"
+#include "platform/kit.h"
 
 // The game-wide variables every module reads. Default values are those at
 // program start.
@@ -74,3 +75,9 @@ struct CameraRigTable {
 };
 
 extern CameraRigTable CameraRig;
+
+// A key counts as newly pressed when it is down and its latch is 0, the
+// latch holding the key's state at the end of the previous pass.
+bool KeyNewlyPressed(KitKey key, std::int32_t latch);
+// The latch becomes 1 when its key is seen down and 0 when seen up.
+void UpdateKeyLatch(std::int32_t& latch, KitKey key);

@@ -2,28 +2,19 @@
 
 #include "app/assets.h"
 #include "app/game_session.h"
+#include "frontend/fade_box.h"
 #include "frontend/front_end.h"
+#include "frontend/phase_overlay.h"
+#include "frontend/results.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
+#include "player/player_ship.h"
+#include "player/player_weapons.h"
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 // The fade level that darkens the paused frame.
 constexpr int kPauseFadeLevel = 30;
-
-// A latch is 1 from the pass in which its key is seen pressed until the key
-// is seen released.
-void UpdateLatch(std::int32_t& latch, KitKey key) {
-    if (KitKeyDown(key) != 0) {
-        if (latch == 0) {
-            latch = 1;
-        }
-    } else {
-        latch = 0;
-    }
-}
 
 void DeriveCameraVectors(float yaw, float pitch, Vec3& forward, Vec3& up) {
     forward = VecFromAngles(yaw, 90 - pitch, 1);
@@ -37,18 +28,6 @@ void EaseMainCamera() {
     rig.forward = KitNormalize(AddVec3(rig.goalForward, ScaleVec3(rig.forward, 19.0f)));
     rig.up = KitNormalize(AddVec3(rig.goalUp, ScaleVec3(rig.up, 19.0f)));
     rig.eye = AddVec3(ScaleVec3(SubVec3(rig.goalEye, rig.eye), 0.2f), rig.eye);
-}
-
-// Multiplies the frame by fadeLevel / 255; at 255 it leaves it unchanged.
-void DrawFadeBox() {
-    const int level = GameSession.fadeLevel;
-    if (level >= 255) {
-        return;
-    }
-    KitSetBlend(11, 255);
-    KitSetTint(255, 255, 255);
-    KitDrawRect(0, 0, static_cast<int>(kScreenWidth * GameSession.screenScaleX),
-                static_cast<int>(kScreenHeight * GameSession.screenScaleY), KitRGB(level, level, level), 1);
 }
 
 void DrawPauseLine() {
@@ -95,13 +74,16 @@ void DrawFrame() {
         DeriveCameraVectors(rig.goalYaw, rig.goalPitch, rig.goalForward, rig.goalUp);
     }
     EaseMainCamera();
+    DrawPhaseOverlay();
 
     if (KitKeyDown(KitKey::Space) != 0 && GameSession.spaceLatch == 0) {
         GameSession.fadeLevel = kPauseFadeLevel;
         GameSession.paused = 1;
         GameSession.spaceLatch = 1;
     }
-    DrawFadeBox();
+    if (GameSession.fadeLevel < 255) {
+        DrawFadeBox();
+    }
     if (GameSession.paused != 0) {
         DrawPauseLine();
     }
@@ -112,7 +94,7 @@ void DrawFrame() {
     if (GameSession.paused > 0) {
         WaitOutPause();
     }
-    UpdateLatch(GameSession.spaceLatch, KitKey::Space);
+    UpdateKeyLatch(GameSession.spaceLatch, KitKey::Space);
     MeasureFrameTime();
 }
 
@@ -126,15 +108,19 @@ int StartUp() {
     if (KitInit() == -1) {
         return -1;
     }
-    KitSetScreenMode(kScreenWidth, kScreenHeight, 16, 60);
+    KitSetScreenMode(640, 480, 16, 60);
     KitSelectDrawTarget(-2);
     KitSetPresentVSync(0);
     KitSetFontStyle(2);
-    LoadGlowImages();
+    LoadStartUpAssets();
     KitSetPerspective(1.0471966f);  // 60 degrees with pi = 3.14159
     KitSetClipRange(300, 30000);
     GameSession.stage = 0;
     GameSession.difficulty = 1;
+    // Both -1 until a game has been played: the front end shows no last
+    // result and no result screens.
+    PlayerShot.cursor = -1;
+    ResultTally.total = -1;
     return 0;
 }
 
@@ -142,8 +128,15 @@ void RunPass() {
     if (GameSession.stage == 0) {
         RunFrontEnd();
     }
-    UpdateLatch(GameSession.zLatch, KitKey::Z);
-    UpdateLatch(GameSession.xLatch, KitKey::X);
+    // Any of these may end the stage (stage 0); the pass still completes
+    // and the next one enters the front end.
+    if (GameSession.stage == 1) {
+        MovePlayer();
+    }
+    UpdatePlayer();
+    UpdatePlayerShots();
+    UpdateKeyLatch(GameSession.zLatch, KitKey::Z);
+    UpdateKeyLatch(GameSession.xLatch, KitKey::X);
     DrawFrame();
     GameSession.frameCounter += 1;
 }

@@ -5,6 +5,7 @@
 // game issues. Game code never includes this.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ void KitTestCloseWindow();
 
 // The 640x480 target as RGB bytes, top row first; empty on the null display.
 std::vector<std::uint8_t> KitTestReadPixels();
+// Called after every KitPresent, e.g. to read back one frame of a run;
+// cleared by KitShutdown.
+void KitTestOnPresent(std::function<void()> hook);
 // OpenGL draw calls issued for the last presented frame.
 int KitTestDrawCalls();
 

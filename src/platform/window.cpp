@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/font.h"
@@ -18,6 +19,7 @@ std::string title = "shooting3d";
 SDL_Window* window = nullptr;
 SDL_GLContext glContext = nullptr;
 std::unique_ptr<Renderer> renderer;
+std::function<void()> presentHook;
 
 void ReportFailure(const char* what) { std::fprintf(stderr, "shooting3d: %s: %s\n", what, SDL_GetError()); }
 
@@ -174,6 +176,9 @@ void KitPresent() {
     kit::Record("KitPresent", {});
     kit::renderer->Present();
     kit::ClockNotePresent();
+    if (kit::presentHook) {
+        kit::presentHook();
+    }
 }
 
 void KitShutdown() {
@@ -189,6 +194,7 @@ void KitShutdown() {
         CloseDisplay();
     }
     renderer.reset();
+    presentHook = nullptr;
     started = false;
     requestedModes = KitTestModes{};
     modes = KitTestModes{};
@@ -199,6 +205,8 @@ void KitTestSetModes(const KitTestModes& modes) { kit::requestedModes = modes; }
 KitTestModes KitTestHeadless() { return KitTestModes{true, true, true}; }
 
 void KitTestCloseWindow() { kit::closed = true; }
+
+void KitTestOnPresent(std::function<void()> hook) { kit::presentHook = std::move(hook); }
 
 std::vector<std::uint8_t> KitTestReadPixels() {
     return kit::started ? kit::renderer->ReadPixels() : std::vector<std::uint8_t>{};

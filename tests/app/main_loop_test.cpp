@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_session.h"
+#include "app/new_game.h"
 #include "platform/kit_test.h"
 
 namespace {
@@ -31,6 +32,12 @@ protected:
         KitTestRecord(false);
         KitTestClearOps();
         KitShutdown();
+    }
+
+    // A game as the loading screen starts it, without the front end.
+    static void BeginPlay() {
+        GameSession.stage = 1;
+        ResetNewGame();
     }
 
     // The pass (counted by presented frames) at which each pause line was drawn.
@@ -62,6 +69,7 @@ protected:
 double Grey(int level) { return level * 0x010101; }
 
 TEST_F(MainLoopTest, SpacePausesOnceAndNotAgainUntilPressedAnew) {
+    BeginPlay();
     // Pass 1 pauses on a fresh Space. The pause waits for the release (tick
     // 4) and a key press: Space again at tick 6, still held afterwards, so
     // the latch keeps passes 6 to 8 running; released at 9, pressed at 11.
@@ -75,7 +83,7 @@ TEST_F(MainLoopTest, SpacePausesOnceAndNotAgainUntilPressedAnew) {
 }
 
 TEST_F(MainLoopTest, PausedFrameIsDarkenedAndResumingRestartsAFade) {
-    GameSession.stage = 1;  // play in progress, mid-fade
+    BeginPlay();  // mid-fade
     GameSession.fadeLevel = 100;
     KitTestSetKeyScript({kNone, kSpace, kNone, kNone, kNone, kZ, kNone});
     RunMainLoop();
@@ -86,6 +94,7 @@ TEST_F(MainLoopTest, PausedFrameIsDarkenedAndResumingRestartsAFade) {
 }
 
 TEST_F(MainLoopTest, ClosingTheWindowDuringAPauseEndsTheLoop) {
+    BeginPlay();
     KitTestSetKeyScript({kNone, kSpace});
     RunMainLoop();
     EXPECT_EQ(GameSession.frameCounter, 2U);
@@ -93,7 +102,7 @@ TEST_F(MainLoopTest, ClosingTheWindowDuringAPauseEndsTheLoop) {
 }
 
 TEST_F(MainLoopTest, EyeClosesAFifthOfTheRemainingDistanceEachFrame) {
-    GameSession.stage = 1;
+    BeginPlay();
     CameraRig.eye = Vec3{0, 500, 0};
     CameraRig.goalEye = Vec3{1000, -500, 2500};
     CameraRig.goalFromAngles = 1;
@@ -110,7 +119,7 @@ TEST_F(MainLoopTest, EyeClosesAFifthOfTheRemainingDistanceEachFrame) {
 }
 
 TEST_F(MainLoopTest, SkyAnglesTakeEffectFromTheNextFrame) {
-    GameSession.stage = 1;
+    BeginPlay();
     CameraRig.eye = Vec3{0, 500, 0};
     CameraRig.skyOffset = Vec3{0, 0, -100};
     CameraRig.skyForward = Vec3{0, 0, 1};
@@ -137,7 +146,7 @@ TEST_F(MainLoopTest, SkyAnglesTakeEffectFromTheNextFrame) {
 }
 
 TEST_F(MainLoopTest, MeasuresTheFrameTime) {
-    GameSession.stage = 1;
+    BeginPlay();
     KitTestSetKeyScript(std::vector<KitKeySet>(30, kNone));
     RunMainLoop();
     // Virtual 60 Hz frames are 16 or 17 ms apart.
@@ -151,7 +160,9 @@ TEST(GameProgramTest, ResultIsZeroWhenTheWindowClosesAndMinusOneWithoutAWindow) 
     KitTestSetModes(KitTestHeadless());
     KitTestSetKeyScript({kNone, kNone, kNone});
     EXPECT_EQ(RunGame(), 0);
-    EXPECT_EQ(GameSession.frameCounter, 3U);
+    // Three passes of the title screen, then the pass that found the window
+    // closed finishes.
+    EXPECT_EQ(GameSession.frameCounter, 4U);
 
     // A display the platform cannot open: KitInit fails and nothing runs.
     setenv("SDL_VIDEODRIVER", "no-such-display", 1);

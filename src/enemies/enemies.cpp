@@ -1,0 +1,3 @@
+#include "enemies/enemies.h"
+
+EnemyTable Enemy;

@@ -1,0 +1,3 @@
+#include "enemies/enemy_bullets.h"
+
+EnemyBulletTable EnemyBullet;

@@ -1,0 +1,25 @@
+#include "frontend/phase_overlay.h"
+
+#include "app/game_session.h"
+#include "platform/kit.h"
+
+namespace {
+
+// Frames the start caption shows: three seconds.
+constexpr std::uint32_t kCaptionFrames = 180;
+
+}  // namespace
+
+void DrawPhaseOverlay() {
+    KitSetBlend(0, 255);
+    KitSetTint(255, 255, 255);
+    KitSetFontSize(24);
+    const KitColor white = KitRGB(255, 255, 255);
+    if (GameSession.phase == 0) {
+        if (GameSession.phaseFrames < kCaptionFrames) {
+            KitDrawText(0, 0, "スタート", white, 0);
+        }
+    } else {
+        KitDrawLine(0, 0, 0, 640, white, 1);
+    }
+}

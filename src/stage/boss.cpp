@@ -1,0 +1,3 @@
+#include "stage/boss.h"
+
+BossUnitTable BossUnit;

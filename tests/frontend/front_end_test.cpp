@@ -1,0 +1,291 @@
+#include "frontend/front_end.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/game_session.h"
+#include "app/main_loop.h"
+#include "frontend/results.h"
+#include "platform/kit_test.h"
+#include "player/player_ship.h"
+#include "player/player_weapons.h"
+
+namespace {
+
+constexpr KitKeySet N = 0;
+constexpr KitKeySet Z = KitKeyBit(KitKey::Z);
+constexpr KitKeySet X = KitKeyBit(KitKey::X);
+constexpr KitKeySet Up = KitKeyBit(KitKey::Up);
+constexpr KitKeySet Down = KitKeyBit(KitKey::Down);
+
+// What a presented frame showed, told by the texts only that screen draws.
+enum Shown { kTitle, kModeScreen, kDifficultyMenu, kStageMenu, kLoading, kPlay, kOther };
+
+struct Frame {
+    Shown shown = kOther;
+    std::vector<const KitOp*> ops;
+    bool HasText(const std::string& text) const {
+        for (const KitOp* op : ops) {
+            if (op->name == "KitDrawText" && op->text == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+std::vector<Frame> Frames() {
+    std::vector<Frame> frames(1);
+    for (const KitOp& op : KitTestOps()) {
+        frames.back().ops.push_back(&op);
+        if (op.name == "KitPresent") {
+            frames.emplace_back();
+        }
+    }
+    frames.pop_back();
+    for (Frame& frame : frames) {
+        if (frame.HasText("難易度を選んでください")) {
+            frame.shown = kDifficultyMenu;
+        } else if (frame.HasText("ステージを選んでください")) {
+            frame.shown = kStageMenu;
+        } else if (frame.HasText("しばらくお待ちください")) {
+            frame.shown = kLoading;
+        } else if (frame.HasText("Ｚキーでスタート")) {
+            frame.shown = kTitle;
+        } else if (frame.HasText("3Dシューティング")) {
+            frame.shown = kModeScreen;
+        } else if (frame.HasText("スタート")) {
+            frame.shown = kPlay;
+        }
+    }
+    return frames;
+}
+
+class FrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameSession = GameSessionTable{};
+        CameraRig = CameraRigTable{};
+        KitTestSetModes(KitTestHeadless());
+        ASSERT_EQ(StartUp(), 0);
+        KitTestRecord(true);
+    }
+    void TearDown() override {
+        KitTestRecord(false);
+        KitTestClearOps();
+        KitShutdown();
+    }
+    // Runs the game until the script ends, which closes the window.
+    static void Play(std::vector<KitKeySet> script) {
+        KitTestSetKeyScript(std::move(script));
+        RunMainLoop();
+    }
+};
+
+struct Walk {
+    const char* name;
+    std::vector<KitKeySet> keys;
+    Shown last;
+    int difficulty;
+    int startMode;
+};
+
+TEST_F(FrontEndTest, MenusFollowTheKeys) {
+    const Walk walks[] = {
+        {"nothing pressed", {N, N}, kTitle, 1, 0},
+        {"Z opens the difficulty menu", {N, Z}, kDifficultyMenu, 1, 0},
+        {"a held Z counts once", {Z, Z, Z, Z}, kDifficultyMenu, 1, 0},
+        {"Down to Hard", {Z, N, Down, N, Down}, kDifficultyMenu, 2, 0},
+        {"Up past Easy stays on Easy", {Z, N, Up, N, Up, N, Up}, kDifficultyMenu, 0, 0},
+        {"X goes back to the mode screen", {Z, N, X}, kModeScreen, 1, 0},
+        {"X wins over Z", {Z, N, Z | X}, kModeScreen, 1, 0},
+        {"X on the mode screen goes to the title", {Z, N, X, N, X}, kTitle, 1, 0},
+        {"the mode screen's Down silently sets the mode", {Z, N, X, N, Down, N, Z}, kDifficultyMenu, 1, 1},
+        {"Up sets it back", {Z, N, X, N, Down, N, Up, N, Z}, kDifficultyMenu, 1, 0},
+        {"with mode 1 Z opens the stage menu", {Z, N, X, N, Down, N, Z, N, Z}, kStageMenu, 1, 1},
+        {"X leaves the stage menu", {Z, N, X, N, Down, N, Z, N, Z, N, X}, kDifficultyMenu, 1, 1},
+        {"Z on the stage menu loads", {Z, N, X, N, Down, N, Z, N, Z, N, Z}, kLoading, 1, 1},
+        {"mode 0: Z on the difficulty menu loads", {Z, N, Down, N, Z}, kLoading, 2, 0},
+    };
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        TearDown();
+        SetUp();
+        Play(walk.keys);
+        // One frame a pass; when the script ends the window closes, the
+        // front end returns and that pass goes on to draw one frame of play.
+        const std::vector<Frame> frames = Frames();
+        ASSERT_EQ(frames.size(), walk.keys.size() + 1);
+        EXPECT_EQ(frames[walk.keys.size() - 1].shown, walk.last);
+        EXPECT_EQ(GameSession.difficulty, walk.difficulty);
+        EXPECT_EQ(GameSession.startMode, walk.startMode);
+        EXPECT_EQ(GameSession.stage, 1);
+    }
+}
+
+TEST_F(FrontEndTest, FirstStartShowsNoLastResult) {
+    Play({N});
+    const Frame title = Frames().front();
+    EXPECT_EQ(title.shown, kTitle);
+    for (const KitOp* op : title.ops) {
+        EXPECT_EQ(op->text.find("前回のスコア"), std::string::npos);
+    }
+}
+
+TEST_F(FrontEndTest, StageMenuCursorNeverLeavesStageOneButRestartsItsGrowth) {
+    Play({Z, N, X, N, Down, N, Z, N, Z, N, N, N, N, N, N, Down, N, Up});
+    EXPECT_EQ(GameSession.stage, 1);
+    // The cursor bar's right end: still growing when the menu opens, then
+    // 50 again on the pass of each fresh press and 168 one pass later.
+    std::vector<double> rightEnds;
+    for (const Frame& frame : Frames()) {
+        if (frame.shown != kStageMenu) {
+            continue;
+        }
+        for (const KitOp* op : frame.ops) {
+            if (op->name == "KitDrawLine" && op->args[1] == 240) {
+                rightEnds.push_back(op->args[2]);
+            }
+        }
+    }
+    const std::vector<double> expected = {522, 640, 640, 640, 640, 640, 640, 50, 168, 50};
+    EXPECT_EQ(rightEnds, expected);
+}
+
+TEST_F(FrontEndTest, LoadingShowsSixtyPassesAfterTheResetThenPlayBegins) {
+    std::vector<KitKeySet> keys = {Z, N, Z};
+    keys.resize(keys.size() + 62, N);
+    GameSession.difficulty = 2;
+    Play(keys);
+    const std::vector<Frame> frames = Frames();
+    int loading = 0;
+    for (const Frame& frame : frames) {
+        loading += frame.shown == kLoading ? 1 : 0;
+    }
+    // The pass of the Z press shows the empty bar; the next one resets the
+    // game and loads the models before it draws (the boss model's scale is
+    // the last thing they do), and 60 passes show the bar after that work.
+    EXPECT_EQ(loading, 61);
+    ASSERT_EQ(frames[2].shown, kLoading);
+    ASSERT_EQ(frames[3].shown, kLoading);
+    EXPECT_NE(frames[2].ops.front()->name, "KitSetModelScale");
+    EXPECT_EQ(frames[3].ops.front()->name, "KitSetModelScale");
+    EXPECT_EQ(PlayerShip.maxHitPoints, 20);
+    EXPECT_EQ(PlayerShot.cursor, 0);
+    // The pass that ends the loading draws nothing: the next frame is play.
+    EXPECT_EQ(frames[62].shown, kLoading);
+    EXPECT_EQ(frames[63].shown, kPlay);
+    EXPECT_EQ(frames[64].shown, kPlay);
+}
+
+TEST_F(FrontEndTest, ClosingTheWindowEndsTheProgramOnAnyScreen) {
+    const std::vector<std::vector<KitKeySet>> walks = {
+        {N}, {Z}, {Z, N, X}, {Z, N, X, N, Down, N, Z, N, Z}, {Z, N, Z, N, N},
+    };
+    for (const std::vector<KitKeySet>& walk : walks) {
+        TearDown();
+        GameSession = GameSessionTable{};
+        KitTestSetModes(KitTestHeadless());
+        KitTestSetKeyScript(walk);
+        EXPECT_EQ(RunGame(), 0);
+        KitTestSetModes(KitTestHeadless());
+        ASSERT_EQ(StartUp(), 0);
+    }
+}
+
+// After a game: the result screens, then the title with the last result.
+class ResultFlowTest : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        PlayerShot.cursor = 17;  // a game has been played
+        PlayerShip.maxHitPoints = 100;
+        PlayerShip.hitPoints = 60;
+        ResultTally = ResultTallyTable{};
+        ResultTally.killScore = 5000;
+        ResultTally.hitScore = 1000;
+        ResultTally.bossBonus = 15000;
+        ResultTally.maxKillScore = 10700;
+        ResultTally.par = 39500;
+        GameSession.difficulty = 1;
+    }
+    // Passes until the first frame showing `shown`, from the first frame.
+    static int FirstFrameOf(Shown shown) {
+        const std::vector<Frame> frames = Frames();
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            if (frames[i].shown == shown) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(ResultFlowTest, ZSkipsTheAnimationThenFadesOutInSixteenPasses) {
+    // Pass 0 enters the tally; Z at pass 1 completes its animation; Z at
+    // pass 3 starts the fade-out: passes 3..17 are darkened and pass 18 is
+    // the next screen's.
+    std::vector<KitKeySet> keys = {N, Z, N, Z};
+    keys.resize(60, N);
+    Play(keys);
+    const std::vector<Frame> frames = Frames();
+    std::vector<double> fades;
+    for (std::size_t i = 3; i <= 18; ++i) {
+        for (const KitOp* op : frames[i].ops) {
+            if (op->name == "KitDrawRect" && op->args[2] == 640 && op->args[3] == 480) {
+                fades.push_back(op->args[4] / 0x010101);
+            }
+        }
+    }
+    const std::vector<double> expected = {247, 230, 213, 196, 179, 162, 145, 128,
+                                          111, 94,  77,  60,  43,  26,  9,   255};
+    EXPECT_EQ(fades, expected);
+}
+
+TEST_F(ResultFlowTest, ALostGameGoesFromTheTallyToTheTitle) {
+    PlayerShip.hitPoints = 0;
+    std::vector<KitKeySet> keys = {N, Z, N, Z};
+    keys.resize(30, N);
+    Play(keys);
+    EXPECT_EQ(FirstFrameOf(kTitle), 19);
+    EXPECT_EQ(ResultTally.bossBonus, 0);
+    const Frame title = Frames()[19];
+    // 6000 + 0 + 0 over 39500.
+    EXPECT_TRUE(title.HasText("前回のスコア:  6000"));
+    EXPECT_TRUE(title.HasText("15.2/100 : Rank D"));
+}
+
+TEST_F(ResultFlowTest, ASurvivedGameShowsTheTitlesThenTheLastResult) {
+    std::vector<KitKeySet> keys = {N, Z, N, Z};
+    keys.resize(19, N);
+    keys.insert(keys.end(), {Z, N, Z});
+    keys.resize(60, N);
+    Play(keys);
+    // Tally until pass 18, titles from 18 (Z completes it at 19, Z at 21
+    // fades it out over 16 passes), then the title screen.
+    EXPECT_EQ(FirstFrameOf(kTitle), 37);
+    // 6000 + 15000 + 6000 hp bonus: 27000 / 39500 = 68.4.
+    const Frame title = Frames()[37];
+    EXPECT_TRUE(title.HasText("前回のスコア: 27000"));
+    EXPECT_TRUE(title.HasText("68.4/100 : Rank C"));
+}
+
+TEST_F(ResultFlowTest, ADoubleSIsDrawnAtTenPercentAbovePar) {
+    ResultTally.killScore = 10700;
+    ResultTally.hitScore = 2750;
+    ResultTally.bossBonus = 20000;
+    PlayerShip.hitPoints = 100;
+    std::vector<KitKeySet> keys = {N, Z, N, Z};
+    keys.resize(19, N);
+    keys.insert(keys.end(), {Z, N, Z});
+    keys.resize(40, N);
+    Play(keys);
+    // 43450 / 39500 = 1.1 exactly as a float product.
+    const Frame title = Frames()[37];
+    EXPECT_TRUE(title.HasText("110.0/100 : Rank S"));
+    EXPECT_TRUE(title.HasText("S"));
+}
+
+}  // namespace
