@@ -4,12 +4,14 @@
 #include "app/game_session.h"
 #include "frontend/fade_box.h"
 #include "frontend/front_end.h"
+#include "frontend/hud.h"
 #include "frontend/phase_overlay.h"
 #include "frontend/results.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
 #include "player/player_ship.h"
 #include "player/player_weapons.h"
+#include "render/world.h"
 
 namespace {
 
@@ -67,8 +69,11 @@ void DrawFrame() {
     if (rig.skyFromAngles == 1) {
         DeriveCameraVectors(rig.skyYaw, rig.skyPitch, rig.skyForward, rig.skyUp);
     }
+    DrawSky();
 
     KitSetCamera(rig.eye, AddVec3(rig.forward, rig.eye), rig.up);
+    DrawWorld();
+    DrawHud();
 
     if (rig.goalFromAngles == 1) {
         DeriveCameraVectors(rig.goalYaw, rig.goalPitch, rig.goalForward, rig.goalUp);

@@ -58,7 +58,8 @@ protected:
     static std::vector<double> FadeBoxes() {
         std::vector<double> colours;
         for (const KitOp& op : KitTestOps()) {
-            if (op.name == "KitDrawRect") {
+            if (op.name == "KitDrawRect" && op.args[0] == 0 && op.args[1] == 0 && op.args[2] == 640 &&
+                op.args[3] == 480) {
                 colours.push_back(op.args[4]);
             }
         }
