@@ -5,6 +5,8 @@
 // each padded to 4 bytes.
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 // `rgb` holds width x height pixels as R, G, B bytes, top row first.
@@ -45,4 +47,12 @@ inline std::vector<std::uint8_t> EncodeBmp24(int width, int height, const std::v
         out.resize(out.size() + (rowBytes - w * 3), 0);
     }
     return out;
+}
+
+// Writes EncodeBmp24's output to a file; false when it cannot be written.
+inline bool WriteBmp24(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+    const std::vector<std::uint8_t> bytes = EncodeBmp24(width, height, rgb);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
 }

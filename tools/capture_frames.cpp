@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -69,11 +68,9 @@ int main(int argc, char** argv) {
         if (wanted.count(presented) != 0) {
             char name[32];
             std::snprintf(name, sizeof name, "%04zu.bmp", presented);
-            const std::vector<std::uint8_t> rgb = KitTestReadPixels();
-            const std::vector<std::uint8_t> bmp = EncodeBmp24(640, 480, rgb);
-            std::ofstream(out / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-            ++written;
+            if (WriteBmp24(out / name, 640, 480, KitTestReadPixels())) {
+                ++written;
+            }
         }
         ++presented;
     });

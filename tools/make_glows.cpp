@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -85,12 +84,6 @@ std::vector<std::uint8_t> Render(const Glow& glow) {
     return rgb;
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(file);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +94,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     for (const Glow& glow : kGlows) {
         const std::filesystem::path path = dir / glow.file;
-        if (!WriteFile(path, EncodeBmp24(glow.size, glow.size, Render(glow)))) {
+        if (!WriteBmp24(path, glow.size, glow.size, Render(glow))) {
             std::fprintf(stderr, "make_glows: cannot write %s\n", path.string().c_str());
             return 1;
         }

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -184,12 +183,6 @@ void Render(const View& view, const int (&handles)[kModelCount]) {
     }
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(file);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,7 +218,7 @@ int main(int argc, char** argv) {
     for (const View& view : Views()) {
         Render(view, handles);
         const std::filesystem::path path = out / (view.name + ".bmp");
-        if (!WriteFile(path, EncodeBmp24(kWidth, kHeight, KitTestReadPixels()))) {
+        if (!WriteBmp24(path, kWidth, kHeight, KitTestReadPixels())) {
             std::fprintf(stderr, "view_models: cannot write %s\n", path.string().c_str());
             status = 1;
             break;
