@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include <SDL.h>
@@ -41,6 +42,11 @@ constexpr GLsizeiptr kStreamVertices = 4 * kMaxQuads * kVerticesPerQuad;
 constexpr int kAtlasSize = 1024;
 constexpr int kWhiteBlock = 4;
 constexpr int kGlyphPadding = 1;
+// Circles up to this radius are drawn as one quad over a coverage mask kept
+// in the atlas (at most 129 texels square); larger ones, which the game
+// never draws, take a quad per pixel or per row. Both paths cover the same
+// pixels.
+constexpr int kMaxMaskRadius = 64;
 
 // Grey level of the ambient light, which the material's amb factor scales.
 constexpr float kAmbientLight = 0.4f;
@@ -209,6 +215,66 @@ GLuint LinkProgram(const char* header, const char* vertexSource, const char* fra
     return program;
 }
 
+// Calls plot(dx, dy) once for every pixel of the one-pixel outline of a
+// circle of the given radius, offsets from its centre. Midpoint circle over
+// the octant 0 <= b <= a, mirrored eight ways; points on the axes and on the
+// diagonals are mirrored only four ways so that no pixel comes twice (it
+// would show twice under additive or alpha blending).
+template <typename Plot>
+void ForEachOutlinePixel(int radius, Plot plot) {
+    int a = radius;
+    int b = 0;
+    int error = 1 - radius;
+    while (b <= a) {
+        if (a == 0) {
+            plot(0, 0);
+        } else if (b == 0) {
+            plot(a, 0);
+            plot(-a, 0);
+            plot(0, a);
+            plot(0, -a);
+        } else if (a == b) {
+            plot(a, a);
+            plot(-a, a);
+            plot(a, -a);
+            plot(-a, -a);
+        } else {
+            plot(a, b);
+            plot(-a, b);
+            plot(a, -b);
+            plot(-a, -b);
+            plot(b, a);
+            plot(-b, a);
+            plot(b, -a);
+            plot(-b, -a);
+        }
+        ++b;
+        if (error < 0) {
+            error += 2 * b + 1;
+        } else {
+            --a;
+            error += 2 * (b - a) + 1;
+        }
+    }
+}
+
+// Calls row(dy, half) once for every row of a filled circle: the pixels
+// dx in [-half, half] at offset dy, those whose centre offset satisfies
+// dx^2 + dy^2 <= r^2.
+template <typename Row>
+void ForEachFilledRow(int radius, Row row) {
+    int half = radius;
+    for (int dy = 0; dy <= radius; ++dy) {
+        while (half * half + dy * dy > radius * radius) {
+            --half;
+        }
+        row(dy, half);
+        if (dy != 0) {
+            row(-dy, half);
+        }
+    }
+}
+
 std::uint8_t Channel(KitColor colour, int shift) { return static_cast<std::uint8_t>((colour >> shift) & 0xFF); }
 
 // Pixel coordinates of the 640x480 target (y down) to clip space.
@@ -266,8 +332,15 @@ private:
     void ScreenQuad(const BatchState& state, float x1, float y1, float x2, float y2, glm::vec2 uv0, glm::vec2 uv1,
                     const std::array<std::uint8_t, 4>& colour);
     const Image* FindImage(int image) const;
+    // Copies a coverage bitmap into free atlas space, emptying the atlas
+    // first when it is full; nothing if the bitmap could never fit.
+    std::optional<AtlasRect> UploadCoverage(int width, int height, const std::uint8_t* coverage);
     // Where the glyph sits in the atlas, uploading it first if needed.
     const AtlasRect* PlaceGlyph(const Glyph& glyph);
+    // The (2r+1)-texel square mask of a circle's pixels, centred on its
+    // middle texel, uploading it first if needed; nullptr beyond
+    // kMaxMaskRadius.
+    const AtlasRect* PlaceCircleMask(int radius, bool filled);
     void ResetAtlas();
     void DrawTextPass(int x, int baseline, std::string_view utf8, const std::array<std::uint8_t, 4>& colour,
                       int pixelSize, bool antiAliased);
@@ -302,6 +375,9 @@ private:
     int shelfY_ = 0;
     int shelfHeight_ = 0;
     std::unordered_map<std::uint32_t, AtlasRect> atlasGlyphs_;
+    // [filled][radius]; emptied with the atlas, like the glyphs.
+    std::array<std::array<std::optional<AtlasRect>, kMaxMaskRadius + 1>, 2> circleMasks_{};
+    std::vector<std::uint8_t> maskPixels_;  // scratch for building one mask
     glm::vec2 whiteUv_{0.0f};
 
     std::vector<Image> images_;
@@ -458,6 +534,7 @@ bool GlRenderer::Create() {
     // The middle of the block: white under any filter.
     whiteUv_ = glm::vec2(kWhiteBlock / 2.0f / kAtlasSize);
     atlasGlyphs_.reserve(1024);
+    maskPixels_.reserve(static_cast<std::size_t>(2 * kMaxMaskRadius + 1) * (2 * kMaxMaskRadius + 1));
     ResetAtlas();
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -472,39 +549,76 @@ bool GlRenderer::Create() {
 
 void GlRenderer::ResetAtlas() {
     atlasGlyphs_.clear();
+    for (auto& masks : circleMasks_) {
+        masks.fill(std::nullopt);
+    }
     shelfX_ = kWhiteBlock + kGlyphPadding;
     shelfY_ = 0;
     shelfHeight_ = kWhiteBlock;
+}
+
+std::optional<AtlasRect> GlRenderer::UploadCoverage(int width, int height, const std::uint8_t* coverage) {
+    // Glyphs are at most about 100 pixels square and circle masks 129; the
+    // bound guarantees that one fits beside the white block in an emptied
+    // atlas.
+    if (width > kAtlasSize / 2 || height > kAtlasSize / 2) {
+        return std::nullopt;
+    }
+    if (shelfX_ + width > kAtlasSize) {
+        shelfX_ = 0;
+        shelfY_ += shelfHeight_ + kGlyphPadding;
+        shelfHeight_ = 0;
+    }
+    if (shelfY_ + height > kAtlasSize) {
+        // Quads already batched point at glyphs and masks about to be
+        // overwritten.
+        Flush();
+        ResetAtlas();
+    }
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, width, height, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    // Texel edges: a quad on whole pixels then samples texel centres, one
+    // texel per pixel under nearest sampling.
+    const AtlasRect rect{glm::vec2(shelfX_, shelfY_) / float(kAtlasSize),
+                         glm::vec2(shelfX_ + width, shelfY_ + height) / float(kAtlasSize)};
+    shelfX_ += width + kGlyphPadding;
+    shelfHeight_ = std::max(shelfHeight_, height);
+    return rect;
 }
 
 const AtlasRect* GlRenderer::PlaceGlyph(const Glyph& glyph) {
     if (auto found = atlasGlyphs_.find(glyph.id); found != atlasGlyphs_.end()) {
         return &found->second;
     }
-    // Glyphs are at most about 100 pixels square; the bound guarantees that
-    // one fits beside the white block in an emptied atlas.
-    if (glyph.width > kAtlasSize / 2 || glyph.height > kAtlasSize / 2) {
+    const std::optional<AtlasRect> rect = UploadCoverage(glyph.width, glyph.height, glyph.coverage.data());
+    if (!rect) {
         return nullptr;
     }
-    if (shelfX_ + glyph.width > kAtlasSize) {
-        shelfX_ = 0;
-        shelfY_ += shelfHeight_ + kGlyphPadding;
-        shelfHeight_ = 0;
+    return &atlasGlyphs_.emplace(glyph.id, *rect).first->second;
+}
+
+const AtlasRect* GlRenderer::PlaceCircleMask(int radius, bool filled) {
+    if (radius > kMaxMaskRadius) {
+        return nullptr;
     }
-    if (shelfY_ + glyph.height > kAtlasSize) {
-        // Quads already batched point at glyphs about to be overwritten.
-        Flush();
-        ResetAtlas();
+    std::optional<AtlasRect>& mask = circleMasks_[filled ? 1 : 0][static_cast<std::size_t>(radius)];
+    if (!mask) {
+        const int side = 2 * radius + 1;
+        maskPixels_.assign(static_cast<std::size_t>(side) * side, 0);
+        const auto texel = [&](int dx, int dy) {
+            return maskPixels_.begin() + (radius + dy) * side + (radius + dx);
+        };
+        if (filled) {
+            ForEachFilledRow(radius, [&](int dy, int half) { std::fill(texel(-half, dy), texel(half, dy) + 1, 255); });
+        } else {
+            ForEachOutlinePixel(radius, [&](int dx, int dy) { *texel(dx, dy) = 255; });
+        }
+        // The upload may empty the atlas and with it every mask, this one
+        // included: it is stored only after.
+        mask = UploadCoverage(side, side, maskPixels_.data());
     }
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, glyph.width, glyph.height, GL_RED, GL_UNSIGNED_BYTE,
-                    glyph.coverage.data());
-    const AtlasRect rect{glm::vec2(shelfX_, shelfY_) / float(kAtlasSize),
-                         glm::vec2(shelfX_ + glyph.width, shelfY_ + glyph.height) / float(kAtlasSize)};
-    shelfX_ += glyph.width + kGlyphPadding;
-    shelfHeight_ = std::max(shelfHeight_, glyph.height);
-    return &atlasGlyphs_.emplace(glyph.id, rect).first->second;
+    return mask ? &*mask : nullptr;
 }
 
 BatchVertex* GlRenderer::BeginQuad(const BatchState& state) {
@@ -700,58 +814,19 @@ void GlRenderer::DrawCircle(int x, int y, int radius, KitColor colour, bool fill
         return;
     }
     const auto tinted = TintedColour(colour);
-    if (filled) {
-        // One span per row: the pixels whose centre offset satisfies
-        // dx^2 + dy^2 <= r^2.
-        int half = radius;
-        for (int dy = 0; dy <= radius; ++dy) {
-            while (half * half + dy * dy > radius * radius) {
-                --half;
-            }
-            FillPixels(x - half, y + dy, x + half + 1, y + dy + 1, tinted);
-            if (dy != 0) {
-                FillPixels(x - half, y - dy, x + half + 1, y - dy + 1, tinted);
-            }
-        }
+    // Uncovered texels have alpha 0, which leaves the target as it was under
+    // every blend mode (multiply folds them into white).
+    if (const AtlasRect* mask = PlaceCircleMask(radius, filled)) {
+        ScreenQuad(PrimitiveState(), float(x - radius), float(y - radius), float(x + radius + 1),
+                   float(y + radius + 1), mask->uv0, mask->uv1, tinted);
         return;
     }
-    // Midpoint circle over the octant 0 <= b <= a, mirrored eight ways;
-    // points on the axes and on the diagonals are mirrored only four ways so
-    // that no pixel is drawn twice.
-    int a = radius;
-    int b = 0;
-    int error = 1 - radius;
-    while (b <= a) {
-        const auto plot = [&](int px, int py) { FillPixels(x + px, y + py, x + px + 1, y + py + 1, tinted); };
-        if (a == 0) {
-            plot(0, 0);
-        } else if (b == 0) {
-            plot(a, 0);
-            plot(-a, 0);
-            plot(0, a);
-            plot(0, -a);
-        } else if (a == b) {
-            plot(a, a);
-            plot(-a, a);
-            plot(a, -a);
-            plot(-a, -a);
-        } else {
-            plot(a, b);
-            plot(-a, b);
-            plot(a, -b);
-            plot(-a, -b);
-            plot(b, a);
-            plot(-b, a);
-            plot(b, -a);
-            plot(-b, -a);
-        }
-        ++b;
-        if (error < 0) {
-            error += 2 * b + 1;
-        } else {
-            --a;
-            error += 2 * (b - a) + 1;
-        }
+    if (filled) {
+        ForEachFilledRow(radius,
+                         [&](int dy, int half) { FillPixels(x - half, y + dy, x + half + 1, y + dy + 1, tinted); });
+    } else {
+        ForEachOutlinePixel(radius,
+                            [&](int dx, int dy) { FillPixels(x + dx, y + dy, x + dx + 1, y + dy + 1, tinted); });
     }
 }
 

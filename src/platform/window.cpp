@@ -1,5 +1,9 @@
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -39,6 +43,20 @@ void CloseDisplay() {
 // A window with a current OpenGL 3.3 core context and the renderer on it;
 // false after one line on stderr.
 bool OpenDisplay() {
+#if defined(__GLIBC__)
+    // The software rasteriser (Mesa llvmpipe) allocates and frees its large
+    // per-frame scene bins every frame. By default glibc hands large freed
+    // blocks and the free top of the heap back to the system, and the next
+    // frame page-faults them in again: about 2000 faults a frame in the
+    // fullest scene, 10 with these settings. Kept instead: up to 512 MiB
+    // free at the top of the heap, blocks below 32 MiB from the heap rather
+    // than their own mappings, 64 MiB spare whenever the heap grows. Set
+    // before the context exists so that the driver's first allocations
+    // already follow them.
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+#endif
     // The program's entry is a plain main(), not SDL's replacement for it.
     SDL_SetMainReady();
 #if defined(_WIN32)

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kit.h"
@@ -233,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- 2D pixel rules ------------------------------------------------------------
 
 struct CoverageCase {
-    const char* name;
+    std::string name;
     std::function<void()> draw;
     std::function<bool(int, int)> covers;
 };
@@ -365,6 +367,164 @@ TEST_F(RenderTest, CircleOutlineIsCentredAndDrawsEachPixelOnce) {
         EXPECT_GE(count, 4 * radius) << "a closed ring has at least this many pixels";
         EXPECT_EQ(frame.LitBox().right - frame.LitBox().left, 2 * radius + 1);
     }
+}
+
+// The midpoint circle's pixels as offsets from the centre: each step (a, b)
+// of the octant b <= a with its mirror images. A set, so a pixel reached
+// twice counts once here while the additive drawing shows it twice.
+std::set<std::pair<int, int>> MidpointOutline(int radius) {
+    std::set<std::pair<int, int>> pixels;
+    int a = radius;
+    int b = 0;
+    int error = 1 - radius;
+    while (b <= a) {
+        for (const int sx : {-1, 1}) {
+            for (const int sy : {-1, 1}) {
+                pixels.insert({sx * a, sy * b});
+                pixels.insert({sx * b, sy * a});
+            }
+        }
+        ++b;
+        if (error < 0) {
+            error += 2 * b + 1;
+        } else {
+            --a;
+            error += 2 * (b - a) + 1;
+        }
+    }
+    return pixels;
+}
+
+// The pixels a circle covers, as offsets from its centre: the midpoint
+// outline, or the disc dx^2 + dy^2 <= r^2.
+class CirclePixels {
+public:
+    CirclePixels(int radius, bool filled) : radius_(radius), filled_(filled), outline_(MidpointOutline(radius)) {}
+    bool Covers(int dx, int dy) const {
+        return filled_ ? dx * dx + dy * dy <= radius_ * radius_ : outline_.count({dx, dy}) != 0;
+    }
+
+private:
+    int radius_;
+    bool filled_;
+    std::set<std::pair<int, int>> outline_;
+};
+
+CoverageCase CircleCase(std::string name, int x, int y, int radius, bool filled) {
+    const CirclePixels pixels(radius, filled);
+    return {std::move(name), [=] { KitDrawCircle(x, y, radius, kInk, filled ? 1 : 0); },
+            [=](int px, int py) { return pixels.Covers(px - x, py - y); }};
+}
+
+// The kit draws circles up to radius 64 from cached masks, larger ones
+// pixel by pixel or row by row: both must cover the same pixels, also where
+// the screen's edges cut them.
+std::vector<CoverageCase> CircleCases() {
+    std::vector<CoverageCase> cases;
+    for (const bool filled : {false, true}) {
+        const std::string kind = filled ? "Filled" : "Outline";
+        for (const int radius : {0, 1, 2, 5, 16, 18, 20, 37, 64, 65, 100}) {
+            cases.push_back(CircleCase(kind + "Radius" + std::to_string(radius), 320, 240, radius, filled));
+        }
+        cases.push_back(CircleCase(kind + "CutByTheCorner", 3, 476, 20, filled));
+        cases.push_back(CircleCase(kind + "LargeCutByTheEdge", 636, 30, 100, filled));
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Circles, CoverageTest, ::testing::ValuesIn(CircleCases()), CaseName<CoverageCase>);
+
+struct CircleBlendCase {
+    std::string name;
+    int mode;
+    int amount;
+};
+
+class CircleBlendTest : public RenderTest, public ::testing::WithParamInterface<CircleBlendCase> {};
+
+// A circle must look exactly like its pixels drawn one by one, under every
+// blend mode and the tint, and leave the rest of its square untouched.
+TEST_P(CircleBlendTest, MatchesItsPixelsDrawnOneByOne) {
+    constexpr int kRadius = 20;
+    constexpr int kCy = 100;
+    constexpr int kCircleX = 100;
+    constexpr int kPixelsX = 300;
+    KitDrawRect(0, 0, kWidth, kHeight, KitRGB(90, 160, 200), 1);
+    KitSetBlend(GetParam().mode, GetParam().amount);
+    KitSetTint(255, 128, 200);
+    const KitColor colour = KitRGB(250, 120, 30);
+    for (const bool filled : {false, true}) {
+        const int y = filled ? kCy + 3 * kRadius : kCy;
+        KitDrawCircle(kCircleX, y, kRadius, colour, filled ? 1 : 0);
+        const CirclePixels pixels(kRadius, filled);
+        for (int dy = -kRadius; dy <= kRadius; ++dy) {
+            for (int dx = -kRadius; dx <= kRadius; ++dx) {
+                if (pixels.Covers(dx, dy)) {
+                    KitDrawPixel(kPixelsX + dx, y + dy, colour);
+                }
+            }
+        }
+    }
+    const Frame frame;
+    int wrong = 0;
+    for (int y = kCy - kRadius - 1; y <= kCy + 4 * kRadius + 1; ++y) {
+        for (int dx = -kRadius - 1; dx <= kRadius + 1; ++dx) {
+            const Rgb circle = frame.At(kCircleX + dx, y);
+            const Rgb pixels = frame.At(kPixelsX + dx, y);
+            if ((circle.r != pixels.r || circle.g != pixels.g || circle.b != pixels.b) && ++wrong <= 5) {
+                ADD_FAILURE() << "offset (" << dx << ", " << y - kCy << "): circle " << circle << ", pixels "
+                              << pixels;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels differing in all";
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, CircleBlendTest,
+                         ::testing::Values(CircleBlendCase{"Opaque", 0, 255}, CircleBlendCase{"Alpha", 1, 100},
+                                           CircleBlendCase{"Additive", 2, 180}, CircleBlendCase{"Multiply", 11, 0}),
+                         CaseName<CircleBlendCase>);
+
+// UTF-8 for the code point, which is at least U+0800 and below U+10000.
+std::string Utf8ThreeBytes(char32_t codepoint) {
+    return {static_cast<char>(0xE0 | (codepoint >> 12)), static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (codepoint & 0x3F))};
+}
+
+// The circle masks share the glyph atlas, which is emptied when it is full:
+// a mask cached before must not be sampled from where glyphs now lie.
+TEST_F(RenderTest, CirclesSurviveTheGlyphAtlasFillingUp) {
+    KitSetFontSize(96);
+    if (KitTextWidth("字", 0, 0) == 0) {
+        GTEST_SKIP() << "no Japanese font";
+    }
+    const auto drawCircles = [] {
+        KitSetBlend(2, 255);
+        KitDrawCircle(100, 100, 20, kInk, 0);
+        KitDrawCircle(300, 100, 20, kInk, 1);
+    };
+    drawCircles();
+    // 400 different ideographs of about 90 x 90 pixels fill a 1024 x 1024
+    // atlas more than once.
+    std::string text;
+    for (char32_t codepoint = 0x4E00; codepoint < 0x4E00 + 400; ++codepoint) {
+        text += Utf8ThreeBytes(codepoint);
+    }
+    KitSetBlend(0, 255);
+    KitDrawText(0, 200, text.c_str(), KitRGB(255, 255, 255), 0);
+    KitClearScreen();
+    drawCircles();
+    const Frame frame;
+    const CirclePixels outline(20, false);
+    const CirclePixels disc(20, true);
+    int wrong = 0;
+    for (int dy = -22; dy <= 22; ++dy) {
+        for (int dx = -22; dx <= 22; ++dx) {
+            wrong += Near(frame.At(100 + dx, 100 + dy), outline.Covers(dx, dy) ? kInkRgb : Rgb{}) ? 0 : 1;
+            wrong += Near(frame.At(300 + dx, 100 + dy), disc.Covers(dx, dy) ? kInkRgb : Rgb{}) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels wrong";
 }
 
 // ---- images ----------------------------------------------------------------------
@@ -759,14 +919,15 @@ TEST_F(RenderTest, OneDrawCallUntilTheStateChanges) {
     KitPresent();
     EXPECT_EQ(KitTestDrawCalls(), 1);
 
-    // Modes 0 and 1 share a blend function; rectangles, lines and text
-    // share the glyph atlas.
+    // Modes 0 and 1 share a blend function; rectangles, lines, circles and
+    // text share the glyph atlas.
     KitClearScreen();
     for (int i = 0; i < 50; ++i) {
         KitSetBlend(i % 2, 128);
         KitDrawRect(i, i, i + 30, i + 30, KitRGB(i, 100, 200), i % 2);
         KitDrawLine(0, i, 300, 200 - i, KitRGB(255, 0, 0), 1 + i % 3);
         KitDrawText(10, 10 * i, "スコア 12345", KitRGB(255, 255, 255), 0);
+        KitDrawCircle(200, 5 * i, 16 + i % 5, KitRGB(0, 255, 0), i % 2);
     }
     KitPresent();
     EXPECT_EQ(KitTestDrawCalls(), 1);
