@@ -268,7 +268,10 @@ std::string Text(const Model& model) {
         out += "\t}\n\tface " + std::to_string(o.mesh.faces.size()) + " {\n";
         for (const Face& f : o.mesh.faces) {
             out += "\t\t" + std::to_string(f.count) + " V(";
-            for (int i = 0; i < f.count; ++i) out += (i > 0 ? " " : "") + std::to_string(f.v[std::size_t(i)]);
+            for (int i = 0; i < f.count; ++i) {
+                if (i > 0) out += ' ';
+                out += std::to_string(f.v[std::size_t(i)]);
+            }
             out += ") M(" + std::to_string(m) + ")\n";
         }
         out += "\t}\n}\n";
