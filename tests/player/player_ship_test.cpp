@@ -14,6 +14,7 @@
 #include "platform/kit_test.h"
 #include "player/player_weapons.h"
 #include "stage/boss.h"
+#include "tests/player/player_fixture.h"
 
 namespace {
 
@@ -26,20 +27,6 @@ constexpr KitKeySet kShift = KitKeyBit(KitKey::LeftShift);
 constexpr KitKeySet kZ = KitKeyBit(KitKey::Z);
 constexpr KitKeySet kX = KitKeyBit(KitKey::X);
 
-constexpr float kTolerance = 1e-3f;
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = kTolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-// Keys change only when messages are pumped, as in the main loop.
-void HoldKeys(KitKeySet keys) {
-    KitTestSetKeyScript({keys});
-    KitPumpMessages();
-}
-
 // The player's share of one pass of the main loop, with these keys held.
 void Frame(KitKeySet keys) {
     HoldKeys(keys);
@@ -50,19 +37,8 @@ void Frame(KitKeySet keys) {
     UpdateKeyLatch(GameSession.xLatch, KitKey::X);
 }
 
-class PlayerShipTest : public ::testing::Test {
+class PlayerShipTest : public PlayerFixture {
 protected:
-    void SetUp() override {
-        GameSession = GameSessionTable{};
-        GameSession.stage = 1;
-        PlayerShip = PlayerShipTable{};
-        Enemy = EnemyTable{};
-        BossUnit = BossUnitTable{};
-        KitTestSetModes(KitTestHeadless());
-        ASSERT_EQ(KitInit(), 0);
-        ResetNewGame();
-    }
-    void TearDown() override { KitShutdown(); }
 
     // Relative to the ship's starting point (0, 500), far ahead unless z says.
     static void PlaceEnemy(int slot, float dx, float dy, float z = 3000, int hitPoints = 3) {

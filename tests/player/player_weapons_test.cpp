@@ -14,41 +14,18 @@
 #include "platform/kit_test.h"
 #include "player/player_ship.h"
 #include "stage/boss.h"
+#include "tests/player/player_fixture.h"
 
 namespace {
 
 constexpr KitKeySet kNone = 0;
 constexpr KitKeySet kX = KitKeyBit(KitKey::X);
 
-constexpr float kTolerance = 1e-3f;
 const Vec3 kAhead = {0, 0, 1};
 const Vec3 kStill = {0, 0, 0};
 
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = kTolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-// Keys change only when messages are pumped, as in the main loop.
-void HoldKeys(KitKeySet keys) {
-    KitTestSetKeyScript({keys});
-    KitPumpMessages();
-}
-
-class PlayerWeaponsTest : public ::testing::Test {
+class PlayerWeaponsTest : public PlayerFixture {
 protected:
-    void SetUp() override {
-        GameSession = GameSessionTable{};
-        GameSession.stage = 1;
-        PlayerShip = PlayerShipTable{};
-        Enemy = EnemyTable{};
-        BossUnit = BossUnitTable{};
-        KitTestSetModes(KitTestHeadless());
-        ASSERT_EQ(KitInit(), 0);
-        ResetNewGame();
-    }
-    void TearDown() override { KitShutdown(); }
 
     static void PlaceEnemy(int slot, Vec3 at, int hitPoints, int kind = 0) {
         Enemy.hitPoints[slot] = hitPoints;

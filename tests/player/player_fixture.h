@@ -1,0 +1,43 @@
+#pragma once
+
+// What the player's tests share: a new game on the headless kit, and keys
+// taken up the way the main loop takes them.
+
+#include <gtest/gtest.h>
+
+#include "app/game_session.h"
+#include "app/new_game.h"
+#include "enemies/enemies.h"
+#include "platform/kit_test.h"
+#include "player/player_ship.h"
+#include "stage/boss.h"
+
+inline constexpr float kTolerance = 1e-3f;
+
+inline void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = kTolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// Keys change only when messages are pumped, as in the main loop.
+inline void HoldKeys(KitKeySet keys) {
+    KitTestSetKeyScript({keys});
+    KitPumpMessages();
+}
+
+// A stage just begun on Normal, nothing else in the world.
+class PlayerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameSession = GameSessionTable{};
+        GameSession.stage = 1;
+        PlayerShip = PlayerShipTable{};
+        Enemy = EnemyTable{};
+        BossUnit = BossUnitTable{};
+        KitTestSetModes(KitTestHeadless());
+        ASSERT_EQ(KitInit(), 0);
+        ResetNewGame();
+    }
+    void TearDown() override { KitShutdown(); }
+};
