@@ -11,6 +11,7 @@
 #include "app/game_session.h"
 #include "app/new_game.h"
 #include "platform/kit_test.h"
+#include "tests/app/game_fixture.h"
 
 namespace {
 
@@ -19,20 +20,8 @@ constexpr KitKeySet kSpace = KitKeyBit(KitKey::Space);
 constexpr KitKeySet kZ = KitKeyBit(KitKey::Z);
 const char* const kPauseLine = "ポーズ中    何かキーを押すと再開します";
 
-class MainLoopTest : public ::testing::Test {
+class MainLoopTest : public RecordedGameTest {
 protected:
-    void SetUp() override {
-        GameSession = GameSessionTable{};
-        CameraRig = CameraRigTable{};
-        KitTestSetModes(KitTestHeadless());
-        ASSERT_EQ(StartUp(), 0);
-        KitTestRecord(true);
-    }
-    void TearDown() override {
-        KitTestRecord(false);
-        KitTestClearOps();
-        KitShutdown();
-    }
 
     // A game as the loading screen starts it, without the front end.
     static void BeginPlay() {

@@ -9,6 +9,7 @@
 #include "app/main_loop.h"
 #include "frontend/results.h"
 #include "platform/kit_test.h"
+#include "tests/app/game_fixture.h"
 #include "player/player_ship.h"
 #include "player/player_weapons.h"
 
@@ -63,20 +64,8 @@ std::vector<Frame> Frames() {
     return frames;
 }
 
-class FrontEndTest : public ::testing::Test {
+class FrontEndTest : public RecordedGameTest {
 protected:
-    void SetUp() override {
-        GameSession = GameSessionTable{};
-        CameraRig = CameraRigTable{};
-        KitTestSetModes(KitTestHeadless());
-        ASSERT_EQ(StartUp(), 0);
-        KitTestRecord(true);
-    }
-    void TearDown() override {
-        KitTestRecord(false);
-        KitTestClearOps();
-        KitShutdown();
-    }
     // Runs the game until the script ends, which closes the window.
     static void Play(std::vector<KitKeySet> script) {
         KitTestSetKeyScript(std::move(script));
