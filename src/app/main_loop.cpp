@@ -2,6 +2,7 @@
 
 #include "app/assets.h"
 #include "app/game_session.h"
+#include "app/update_game.h"
 #include "frontend/fade_box.h"
 #include "frontend/front_end.h"
 #include "frontend/hud.h"
@@ -140,6 +141,7 @@ void RunPass() {
     }
     UpdatePlayer();
     UpdatePlayerShots();
+    UpdateGame();
     UpdateKeyLatch(GameSession.zLatch, KitKey::Z);
     UpdateKeyLatch(GameSession.xLatch, KitKey::X);
     DrawFrame();

@@ -9,6 +9,7 @@
 #include "player/player_ship.h"
 #include "player/player_weapons.h"
 #include "stage/boss.h"
+#include "stage/stage_script.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ void ResetNewGame() {
     GameSession.stageFrames = 0;
     GameSession.phaseFrames = 0;
     GameSession.phase = 0;
+    StageScript = StageScriptTable{};
 
     for (int group = 0; group < ParticleGroupsTable::kGroups; ++group) {
         ParticleGroups.nextSlot[group] = 0;

@@ -11,6 +11,7 @@
 #include "app/game_session.h"
 #include "app/new_game.h"
 #include "platform/kit_test.h"
+#include "stage/stage_script.h"
 #include "tests/app/game_fixture.h"
 
 namespace {
@@ -91,8 +92,10 @@ TEST_F(MainLoopTest, ClosingTheWindowDuringAPauseEndsTheLoop) {
     EXPECT_EQ(PausedPasses(), (std::vector<int>{1}));
 }
 
+// The stage's ending holds for 60 frames and leaves the goal camera alone.
 TEST_F(MainLoopTest, EyeClosesAFifthOfTheRemainingDistanceEachFrame) {
     BeginPlay();
+    GameSession.phase = kEndingPhase;
     CameraRig.eye = Vec3{0, 500, 0};
     CameraRig.goalEye = Vec3{1000, -500, 2500};
     CameraRig.goalFromAngles = 1;
@@ -110,6 +113,8 @@ TEST_F(MainLoopTest, EyeClosesAFifthOfTheRemainingDistanceEachFrame) {
 
 TEST_F(MainLoopTest, SkyAnglesTakeEffectFromTheNextFrame) {
     BeginPlay();
+    // The ending flies the sky camera one step along skyForward a frame.
+    GameSession.phase = kEndingPhase;
     CameraRig.eye = Vec3{0, 500, 0};
     CameraRig.skyOffset = Vec3{0, 0, -100};
     CameraRig.skyForward = Vec3{0, 0, 1};
@@ -127,12 +132,13 @@ TEST_F(MainLoopTest, SkyAnglesTakeEffectFromTheNextFrame) {
         }
     }
     ASSERT_EQ(skyCameras.size(), 2U);
-    // Camera arguments: eye, target, up. The first frame still looks along
-    // the old +z; the second along the heading of 90 degrees, +x.
-    EXPECT_FLOAT_EQ(static_cast<float>(skyCameras[0]->args[2]), -100.0f);
-    EXPECT_FLOAT_EQ(static_cast<float>(skyCameras[0]->args[5]), -99.0f);
-    EXPECT_NEAR(skyCameras[1]->args[3], 1.0, 1e-5);
-    EXPECT_NEAR(skyCameras[1]->args[5], -100.0, 1e-4);
+    // Camera arguments: eye, target, up. The first frame still looks and
+    // steps along the old +z; the second along the heading of 90 degrees, +x.
+    EXPECT_FLOAT_EQ(static_cast<float>(skyCameras[0]->args[2]), -99.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(skyCameras[0]->args[5]), -98.0f);
+    EXPECT_NEAR(skyCameras[1]->args[0], 1.0, 1e-5);
+    EXPECT_NEAR(skyCameras[1]->args[3], 2.0, 1e-5);
+    EXPECT_NEAR(skyCameras[1]->args[5], -99.0, 1e-4);
 }
 
 TEST_F(MainLoopTest, MeasuresTheFrameTime) {

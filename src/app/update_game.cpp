@@ -1,0 +1,52 @@
+#include "app/update_game.h"
+
+#include "app/game_session.h"
+#include "enemies/enemies.h"
+#include "enemies/enemy_attack.h"
+#include "enemies/enemy_bullets.h"
+#include "math/vec3.h"
+#include "stage/boss.h"
+#include "stage/stage_script.h"
+
+namespace {
+
+void RunStageScript() {
+    switch (GameSession.difficulty) {
+        case 0: RunStageScriptEasy(); break;
+        case 2: RunStageScriptHard(); break;
+        default: RunStageScriptNormal(); break;
+    }
+}
+
+// Enemies fire only in front of the fighter, in this open box (world units).
+bool InFightingBox(Vec3 p) {
+    return p.x > -1500 && p.x < 1500 && p.y > -200 && p.y < 1200 && p.z > 800;
+}
+
+}  // namespace
+
+void UpdateGame() {
+    if (GameSession.stage == 1) {
+        RunStageScript();
+    }
+    for (int unit = 0; unit < BossUnitTable::kUnits; ++unit) {
+        if (BossUnit.state[unit] != 0) {
+            BossUnit.forward[unit] = VecFromAngles(BossUnit.yaw[unit] + 180, 90 - BossUnit.pitch[unit], 1);
+        }
+    }
+    for (int slot = 0; slot < EnemyTable::kSlots; ++slot) {
+        if (Enemy.hitPoints[slot] <= 0) {
+            continue;
+        }
+        UpdateEnemyMovement(slot);
+        // An enemy an exit mode has just removed still finishes its frame.
+        // The script may have ended the stage earlier in this frame.
+        if (GameSession.stage == 1 && InFightingBox(Enemy.position[slot])) {
+            UpdateEnemyAttack(slot);
+        }
+        EndEnemyFrame(slot);
+    }
+    UpdateEnemyBullets();
+    GameSession.phaseFrames += 1;
+    GameSession.stageFrames += 1;
+}
