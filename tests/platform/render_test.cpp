@@ -570,11 +570,22 @@ TEST_F(RenderTest, TransparentImageSkipsPureBlackAndIsTinted) {
     EXPECT_TRUE(Near(frame.At(6, 15), kBlue));
 }
 
+// Each failure names the file and why on stderr.
 TEST_F(RenderTest, MissingImageLoadsAsMinusOneAndDrawsNothing) {
+    testing::internal::CaptureStderr();
     EXPECT_EQ(KitLoadImage("media\\no_such_image.bmp", 0), -1);
     const std::string broken = TempPath("broken.bmp");
     std::ofstream(broken) << "BM not really a bitmap";
     EXPECT_EQ(KitLoadImage(broken.c_str(), 0), -1);
+    const std::string brokenModel = TempPath("broken.mqo");
+    std::ofstream(brokenModel) << "Metasequoia Document\nFormat Text Ver 1.0\nObject {";
+    EXPECT_EQ(KitLoadModel(brokenModel.c_str()), -1);
+    EXPECT_EQ(KitLoadModel("media\\no_such_model.mqo"), -1);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("media\\no_such_image.bmp: not found"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(broken + ": not a BMP image"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(brokenModel + ": not a Metasequoia model"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("media\\no_such_model.mqo: not found"), std::string::npos) << errors;
     KitDrawImage(10, 10, -1, 0);
     KitDrawImage(10, 10, 7, 0);
     KitDrawBillboard(0, 0, 1000, 0.5f, 0.5f, 100, 0, -1, 0, 0);
