@@ -10,6 +10,7 @@
 #include "platform/kit.h"
 #include "player/player_ship.h"
 #include "stage/boss.h"
+#include "stage/boss_flight.h"
 #include "stage/stage_difficulty.h"
 
 StageScriptTable StageScript;
@@ -84,13 +85,15 @@ void ChaseCameraFromAngles() {
 
 // The look-at direction comes from where the eye was to the boss; the eye
 // moves afterwards, so the view trails the boss by a frame.
-void WatchBossFrom(Vec3 eyeAfter) {
+void LookAtBoss() {
     CameraRig.goalFromAngles = 0;
     CameraRig.goalForward = KitNormalize(SubVec3(Boss(), CameraRig.goalEye));
-    CameraRig.goalEye = eyeAfter;
 }
 
-void WatchBoss() { WatchBossFrom(ChaseEye(700, -700)); }
+void WatchBoss() {
+    LookAtBoss();
+    CameraRig.goalEye = ChaseEye(700, -700);
+}
 
 // The sky drifts ahead one unit per stage frame.
 void DriftSky() {
@@ -268,7 +271,8 @@ void Phase3() {
 }
 
 // The boss passes the fighter from behind; the camera looks back.
-void Phase4() {
+void Phase4(const StageDifficulty& d) {
+    FlyBossFromBehind(d);
     AimGoal(ChaseEye(700, 1000), 180, -20);
     DriftSky();
     if (PhaseTime() > 500) {
@@ -279,8 +283,8 @@ void Phase4() {
 
 // The boss overtakes; the camera watches it from beside the fighter.
 void Phase5() {
-    CameraRig.goalFromAngles = 0;
-    CameraRig.goalForward = KitNormalize(SubVec3(Boss(), CameraRig.goalEye));
+    FlyBossOvertaking();
+    LookAtBoss();
     const Vec3 p = PlayerShip.position;
     CameraRig.goalEye = SubVec3(MakeVec3(p.x * 2 / 3, p.y * 2 / 3 + 500, 0), ScaleVec3(CameraRig.goalForward, 300));
     DriftSky();
@@ -290,6 +294,7 @@ void Phase5() {
 }
 
 void Phase6() {
+    FlyBossAway();
     PairsFromBehind();
     ChaseCameraFromAngles();
     DriftSky();
@@ -320,6 +325,7 @@ void Phase8() {
 // The boss takes position far ahead; the fight's first threshold lies 200
 // below the hit points it has when the fight starts.
 void Phase9() {
+    FlyBossEntry();
     WatchBoss();
     DriftSky();
     if (PhaseTime() > 250) {
@@ -348,7 +354,8 @@ void LaterFightPhaseEnds() {
     }
 }
 
-void Phase10() {
+void Phase10(const StageDifficulty& d) {
+    FlyBossFight(10, d);
     ChaseCameraFromAngles();
     DriftSky();
     FightPhaseEnds();
@@ -356,7 +363,8 @@ void Phase10() {
 
 // A banking-turn cinematic around the boss; destroying the boss during it
 // skips the wreck and goes straight to the ending.
-void BankingTurn(std::uint32_t length) {
+void BankingTurn(std::int32_t phase, std::uint32_t length) {
+    FlyBossBankingTurn(phase);
     WatchBoss();
     TurnSky();
     if (PhaseTime() >= length) {
@@ -370,20 +378,23 @@ void BankingTurn(std::uint32_t length) {
     }
 }
 
-void Phase12() {
+void Phase12(const StageDifficulty& d) {
+    FlyBossFight(12, d);
     ChaseCameraFromAngles();
     FlySkyOn();
     FightPhaseEnds();
 }
 
-void Phase14Or15() {
+void Phase14Or15(std::int32_t phase, const StageDifficulty& d) {
+    FlyBossFight(phase, d);
     ChaseCameraFromAngles();
     FlySkyOn();
     LaterFightPhaseEnds();
 }
 
 // The last fight phase ends only when the boss is destroyed.
-void Phase16() {
+void Phase16(const StageDifficulty& d) {
+    FlyBossFight(16, d);
     ChaseCameraFromAngles();
     FlySkyOn();
     if (BossUnit.hitPoints[0] < 0) {
@@ -394,9 +405,12 @@ void Phase16() {
 }
 
 // The wreck burns and sinks, then dives past the fighter.
-void WreckPhase(bool chase, std::uint32_t length) {
-    if (chase) {
+void WreckPhase(bool burning, std::uint32_t length) {
+    if (burning) {
+        FlyBurningWreck();
         ChaseCameraFromAngles();
+    } else {
+        FlyDivingWreck();
     }
     FlySkyOn();
     if (PhaseTime() > length) {
@@ -423,9 +437,8 @@ void Ending() {
     }
 }
 
-void RunStageScript(const StageDifficulty& difficulty) {
-    // The boss's weapons are the only part of the stage that differs.
-    static_cast<void>(difficulty);
+// The difficulty changes only the boss's weapons.
+void RunStageScript(const StageDifficulty& d) {
     const std::int32_t phase = GameSession.phase;
     if (phase >= kFirstBossFightPhase && phase < kEndingPhase) {
         ResultTally.bossBonus -= 1;
@@ -435,19 +448,19 @@ void RunStageScript(const StageDifficulty& difficulty) {
         case 1: Phase1(); break;
         case 2: Phase2(); break;
         case 3: Phase3(); break;
-        case 4: Phase4(); break;
+        case 4: Phase4(d); break;
         case 5: Phase5(); break;
         case 6: Phase6(); break;
         case 7: Phase7(); break;
         case 8: Phase8(); break;
         case 9: Phase9(); break;
-        case 10: Phase10(); break;
-        case 11: BankingTurn(450); break;
-        case 12: Phase12(); break;
-        case 13: BankingTurn(320); break;
-        case 14:
-        case 15: Phase14Or15(); break;
-        case 16: Phase16(); break;
+        case 10: Phase10(d); break;
+        case 11: BankingTurn(11, 450); break;
+        case 12: Phase12(d); break;
+        case 13: BankingTurn(13, 320); break;
+        case 14: Phase14Or15(14, d); break;
+        case 15: Phase14Or15(15, d); break;
+        case 16: Phase16(d); break;
         case 17: WreckPhase(true, 180); break;
         case 18: WreckPhase(false, 150); break;
         default: Ending(); break;
