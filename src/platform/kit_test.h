@@ -39,6 +39,10 @@ std::vector<std::uint8_t> KitTestReadPixels();
 // Called after every KitPresent, e.g. to read back one frame of a run;
 // cleared by KitShutdown.
 void KitTestOnPresent(std::function<void()> hook);
+// Called at the end of every KitWaitVBlank tick with the number of ticks
+// since KitInit (1 for the first), e.g. to sample the game once per frame;
+// cleared by KitShutdown.
+void KitTestOnTick(std::function<void(int tick)> hook);
 // OpenGL draw calls issued for the last presented frame.
 int KitTestDrawCalls();
 

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "platform/kit_internal.h"
 
@@ -22,6 +24,9 @@ std::uint64_t virtualTicks = 0;
 std::uint64_t startCounter = 0;
 double lastTickTime = 0.0;
 FramePacer pacer;
+// Ticks since ClockStart, whichever clock runs.
+int tickCount = 0;
+std::function<void(int)> tickHook;
 
 double Seconds() {
     return static_cast<double>(SDL_GetPerformanceCounter() - startCounter) /
@@ -49,10 +54,14 @@ void ClockStart(bool useVirtualClock, bool paceByVsync) {
     virtualTicks = 0;
     startCounter = SDL_GetPerformanceCounter();
     lastTickTime = 0.0;
+    tickCount = 0;
     pacer.Start(0.0);
 }
 
-void ClockStop() { virtualClock = false; }
+void ClockStop() {
+    virtualClock = false;
+    tickHook = nullptr;
+}
 
 void ClockNotePresent() { presentedSinceTick = true; }
 
@@ -90,5 +99,11 @@ void KitWaitVBlank(int count) {
     for (int i = 0; i < count && !kit::WindowClosed(); ++i) {
         kit::ClockTick();
         kit::InputTick();
+        ++kit::tickCount;
+        if (kit::tickHook) {
+            kit::tickHook(kit::tickCount);
+        }
     }
 }
+
+void KitTestOnTick(std::function<void(int tick)> hook) { kit::tickHook = std::move(hook); }

@@ -1,0 +1,386 @@
+#include "tools/sim/simulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/game_session.h"
+#include "tools/sim/state_json.h"
+
+namespace {
+
+constexpr KitKeySet kZ = KitKeyBit(KitKey::Z);
+constexpr KitKeySet kSpace = KitKeyBit(KitKey::Space);
+constexpr KitKeySet kShiftLeft = KitKeyBit(KitKey::LeftShift) | KitKeyBit(KitKey::Left);
+
+struct RunResult {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+RunResult RunSim(std::vector<std::string> args) {
+    args.insert(args.begin(), "shooting3d-sim");
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    RunResult result;
+    result.status = RunSimulator(static_cast<int>(argv.size()), argv.data(), out, err);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+// A key script in a file of its own, removed with the test.
+class ScriptFile {
+public:
+    explicit ScriptFile(const std::string& text) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = std::filesystem::temp_directory_path() /
+                (std::string("sim_") + info->test_suite_name() + "_" + info->name() + "_" +
+                 std::to_string(counter_++) + ".keys");
+        std::ofstream(path_) << text;
+    }
+    ~ScriptFile() { std::filesystem::remove(path_); }
+    std::string Path() const { return path_.string(); }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path path_;
+};
+
+std::vector<nlohmann::json> ParseLines(const std::string& text) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+}
+
+TEST(SimScriptTest, ParsesStepsCommentsAndBlankLines) {
+    struct Case {
+        const char* text;
+        std::vector<SimScriptStep> steps;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"# only a comment\n\n   \n", {}},
+        {"1 Z", {{1, kZ}}},
+        {"60\n", {{60, 0}}},
+        {"3 LSHIFT LEFT # slow, to the left\n\t2\tSPACE\r\n", {{3, kShiftLeft}, {2, kSpace}}},
+        {"5 Z Z X\n", {{5, kZ | KitKeyBit(KitKey::X)}}},
+        {"2 UP DOWN RIGHT#no space before the comment\n",
+         {{2, KitKeyBit(KitKey::Up) | KitKeyBit(KitKey::Down) | KitKeyBit(KitKey::Right)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SimScript script = ParseSimScript(c.text);
+        EXPECT_EQ(script.error, "");
+        ASSERT_EQ(script.steps.size(), c.steps.size());
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            EXPECT_EQ(script.steps[i].frames, c.steps[i].frames);
+            EXPECT_EQ(script.steps[i].keys, c.steps[i].keys);
+        }
+    }
+}
+
+TEST(SimScriptTest, NamesTheLineOfAMalformedStep) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0 Z\n", "line 1: frame count \"0\" is not a whole number"},
+        {"1\n# fine\n\n-5\n", "line 4: frame count \"-5\""},
+        {"1\n+5\n", "line 2: frame count \"+5\""},
+        {"Z 10\n", "line 1: frame count \"Z\""},
+        {"10Z\n", "line 1: frame count \"10Z\""},
+        {"1.5\n", "line 1: frame count \"1.5\""},
+        {"99999999999999999999\n", "line 1: frame count"},
+        {"1 Z\n2 A\n", "line 2: unknown key \"A\""},
+        {"1 z\n", "line 1: unknown key \"z\""},
+        {"1 SHIFT\n", "line 1: unknown key \"SHIFT\""},
+        {"1 Z,X\n", "line 1: unknown key \"Z,X\""},
+        {"9000000\n2000000\n", "line 2: the script runs past 10000000 frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SimScript script = ParseSimScript(c.text);
+        EXPECT_EQ(script.error.rfind(c.error, 0), 0U) << script.error;
+    }
+}
+
+TEST(SimArgumentsTest, AcceptsEveryOption) {
+    const SimOptions o =
+        ParseSimArguments({"--input", "a.keys", "--frames", "600", "--dump-every", "60", "--dump-at", "1,7,7,3",
+                           "--seed", "4294967295", "--invincible", "--bullets"});
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.inputPath, "a.keys");
+    EXPECT_EQ(o.frames, 600);
+    EXPECT_EQ(o.dumpEvery, 60);
+    EXPECT_EQ(o.dumpAt, (std::vector<int>{1, 7, 7, 3}));
+    EXPECT_EQ(o.seed, 4294967295U);
+    EXPECT_TRUE(o.invincible);
+    EXPECT_TRUE(o.bullets);
+    EXPECT_FALSE(o.help);
+
+    const SimOptions defaults = ParseSimArguments({"--frames", "1"});
+    EXPECT_EQ(defaults.error, "");
+    EXPECT_EQ(defaults.seed, 0U);
+    EXPECT_FALSE(defaults.invincible);
+    EXPECT_TRUE(ParseSimArguments({"--help"}).help);
+}
+
+TEST(SimArgumentsTest, RejectsBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--frames", "0"}, "--frames \"0\" is not a whole number"},
+        {{"--frames", "-3"}, "--frames \"-3\""},
+        {{"--frames", "ten"}, "--frames \"ten\""},
+        {{"--frames", "10000001"}, "--frames \"10000001\""},
+        {{"--dump-every", "0"}, "--dump-every \"0\""},
+        {{"--dump-at", "5,,6"}, "--dump-at frame \"\""},
+        {{"--dump-at", "5,0"}, "--dump-at frame \"0\""},
+        {{"--dump-at", "5,"}, "--dump-at frame \"\""},
+        {{"--seed", "-1"}, "--seed \"-1\""},
+        {{"--seed", "4294967296"}, "--seed \"4294967296\""},
+        {{"--seed", "0x10"}, "--seed \"0x10\""},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "5", "--input"}, "--input needs a value"},
+        {{"--input", ""}, "--input needs a file name"},
+        {{"--frames", "5", "--frames", "6"}, "--frames is given twice"},
+        {{"--bullets", "--bullets"}, "--bullets is given twice"},
+        {{"--frame", "5"}, "unknown option \"--frame\""},
+        {{"--frames=5"}, "unknown option \"--frames=5\""},
+        {{"script.keys"}, "unexpected argument \"script.keys\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(ParseSimArguments(c.args).error.rfind(c.error, 0), 0U) << ParseSimArguments(c.args).error;
+    }
+}
+
+TEST(SimPlanTest, ScriptAndFramesGiveOneKeySetPerFrame) {
+    SimScript script = ParseSimScript("2 Z\n1 X\n");
+    SimOptions options;
+
+    // To the end of the script; only the last frame printed by default.
+    SimPlan plan = PlanSimRun(options, &script);
+    EXPECT_EQ(plan.error, "");
+    EXPECT_EQ(plan.keys, (std::vector<KitKeySet>{kZ, kZ, KitKeyBit(KitKey::X)}));
+    EXPECT_EQ(plan.dumped, (std::vector<bool>{false, false, false, true}));
+
+    // --frames cuts the script short or holds no key after it.
+    options.frames = 2;
+    EXPECT_EQ(PlanSimRun(options, &script).keys, (std::vector<KitKeySet>{kZ, kZ}));
+    options.frames = 5;
+    options.dumpEvery = 2;
+    options.dumpAt = {5, 1};
+    plan = PlanSimRun(options, &script);
+    EXPECT_EQ(plan.keys, (std::vector<KitKeySet>{kZ, kZ, KitKeyBit(KitKey::X), 0, 0}));
+    EXPECT_EQ(plan.dumped, (std::vector<bool>{false, true, true, false, true, true}));
+
+    options.dumpAt = {6};
+    EXPECT_EQ(PlanSimRun(options, &script).error, "--dump-at frame 6 is past the run's last frame, 5");
+    EXPECT_NE(PlanSimRun(SimOptions{}, nullptr).error, "");
+    const SimScript empty = ParseSimScript("# nothing\n");
+    EXPECT_NE(PlanSimRun(SimOptions{}, &empty).error, "");
+    options = SimOptions{};
+    options.frames = 3;
+    EXPECT_EQ(PlanSimRun(options, nullptr).keys, (std::vector<KitKeySet>{0, 0, 0}));
+}
+
+TEST(SimulatorTest, BadInputPrintsOneLineAndNothingElse) {
+    const ScriptFile malformed("1 Z\n\n3 JUMP\n");
+    const ScriptFile empty("# no steps\n");
+    const ScriptFile good("10\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--frames", "0"}, "--frames \"0\""},
+        {{"--input", malformed.Path()}, malformed.Path() + ": line 3: unknown key \"JUMP\""},
+        {{"--input", "/nonexistent/dir/x.keys"}, "cannot read the script /nonexistent/dir/x.keys"},
+        {{"--input", std::filesystem::temp_directory_path().string()}, "cannot read the script"},
+        {{"--input", empty.Path()}, "the script holds no frames"},
+        {{}, "nothing to run"},
+        {{"--input", good.Path(), "--dump-at", "11"}, "--dump-at frame 11 is past"},
+        {{"--input", good.Path(), "--help", "--colour"}, "unknown option \"--colour\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const RunResult r = RunSim(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("shooting3d-sim: " + c.error, 0), 0U) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+    }
+}
+
+TEST(SimulatorTest, HelpNamesTheDefaults) {
+    const RunResult r = RunSim({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* word : {"--frames", "Without it the run ends with the", "default 0", "null", "--invincible"}) {
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    }
+}
+
+TEST(StateJsonTest, TablesAreValidJsonWithExactFloats) {
+    const GameSessionTable saved = GameSession;
+    GameSession = GameSessionTable{};
+    GameSession.phaseFrames = 4000000000U;
+    GameSession.measuredFps = std::numeric_limits<float>::quiet_NaN();
+    GameSession.screenScaleX = std::numeric_limits<float>::infinity();
+    GameSession.reticleDistance = 0.1f;
+    GameSession.screenScaleY = -1.0e-30f;
+    std::string text;
+    AppendSnapshotJson(text, 7, true);
+    GameSession = saved;
+
+    ASSERT_EQ(text.back(), '\n');
+    ASSERT_EQ(text.find('\n'), text.size() - 1);
+    const nlohmann::json line = nlohmann::json::parse(text);
+    EXPECT_EQ(line["frame"], 7);
+    const nlohmann::json& session = line["GameSession"];
+    EXPECT_EQ(session["phaseFrames"], 4000000000U);
+    EXPECT_TRUE(session["measuredFps"].is_null());
+    EXPECT_TRUE(session["screenScaleX"].is_null());
+    EXPECT_EQ(session["screenScaleY"].get<float>(), -1.0e-30f);
+    EXPECT_NE(text.find("\"reticleDistance\":0.1}"), std::string::npos);
+    for (const char* table : {"GameSession", "PlayerShip", "ResultTally", "BossUnit", "StageScript", "Enemy",
+                              "PlayerShot", "EnemyBullet", "ParticleGroups"}) {
+        EXPECT_TRUE(line.contains(table)) << table;
+    }
+    EXPECT_EQ(line["PlayerShip"]["gunMuzzles"].size(), 2U);
+    EXPECT_EQ(line["PlayerShip"]["gunMuzzles"][1].size(), 3U);
+    EXPECT_EQ(line["BossUnit"]["hitBoxSize"].size(), 10U);
+    EXPECT_EQ(line["BossUnit"]["work"].size(), 10U);
+    EXPECT_EQ(line["ParticleGroups"]["liveByGroup"].size(), 15U);
+    EXPECT_EQ(line["EnemyBullet"]["liveByKind"].size(), 4U);
+}
+
+// The title, then the difficulty menu, the choice and the loading screen:
+// Z, release, the arrow (if any) and its release, Z.
+std::string IntoPlayScript(int difficulty) {
+    const char* const choice[3] = {"1 UP\n1\n", "", "1 DOWN\n1\n"};
+    return std::string("1 Z\n1\n") + choice[difficulty] + "1 Z\n";
+}
+
+TEST(SimulatorTest, SameScriptAndSeedPrintTheSameBytes) {
+    const ScriptFile hard(IntoPlayScript(2) + "61\n200 Z LEFT\n100 X RIGHT\n60\n");
+    const ScriptFile other("1 Z\n1\n1 Z\n61\n150 Z UP\n");
+    const std::vector<std::string> args = {"--input", hard.Path(), "--dump-every", "7", "--bullets", "--seed", "9"};
+    const RunResult first = RunSim(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(ParseLines(first.out).size(), 426U / 7);
+    // Another game in between leaves nothing behind for the next run.
+    ASSERT_EQ(RunSim({"--input", other.Path(), "--seed", "3", "--invincible"}).status, 0);
+    const RunResult second = RunSim(args);
+    EXPECT_EQ(second.out, first.out);
+}
+
+TEST(SimulatorTest, EachDifficultyRunsFromTheTitleIntoPlay) {
+    constexpr int kShipHitPoints[3] = {200, 100, 20};
+    constexpr int kPlayFrames = 140;
+    for (int difficulty = 0; difficulty < 3; ++difficulty) {
+        SCOPED_TRACE(difficulty);
+        const std::string menus = IntoPlayScript(difficulty);
+        // The pass of the loading Z shows the empty bar, 60 more show it
+        // filling, and the pass that ends the loading moves on into play.
+        const int keyPresses = difficulty == 1 ? 3 : 5;
+        const int firstPlayFrame = keyPresses + 61;
+        const ScriptFile script(menus + std::to_string(61 + kPlayFrames) + "\n");
+        const RunResult r = RunSim({"--input", script.Path(), "--dump-every", "1"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<nlohmann::json> lines = ParseLines(r.out);
+        ASSERT_EQ(static_cast<int>(lines.size()), firstPlayFrame + kPlayFrames);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i]["frame"], static_cast<int>(i) + 1);
+        }
+
+        const nlohmann::json& lastLoading = lines[static_cast<std::size_t>(firstPlayFrame - 2)];
+        EXPECT_EQ(lastLoading["GameSession"]["phaseFrames"], 0);
+        for (int frame = firstPlayFrame; frame <= firstPlayFrame + kPlayFrames; ++frame) {
+            SCOPED_TRACE(frame);
+            const nlohmann::json& line = lines[static_cast<std::size_t>(frame - 1)];
+            const nlohmann::json& session = line["GameSession"];
+            ASSERT_EQ(session["stage"], 1);
+            ASSERT_EQ(session["difficulty"], difficulty);
+            ASSERT_EQ(session["phase"], 0);
+            ASSERT_EQ(session["phaseFrames"], frame - firstPlayFrame + 1);
+            ASSERT_EQ(line["PlayerShip"]["maxHitPoints"], kShipHitPoints[difficulty]);
+            // Nothing has fired at the fighter before the first wave is in.
+            if (frame - firstPlayFrame < 131) {
+                ASSERT_EQ(line["PlayerShip"]["hitPoints"], kShipHitPoints[difficulty]);
+            }
+        }
+
+        // The first wave: the script runs before the frame's count goes up,
+        // so a spawn at phaseFrames t shows in the frame that ends at t + 1.
+        const auto liveEnemiesAt = [&](int phaseFrames) {
+            return lines[static_cast<std::size_t>(firstPlayFrame + phaseFrames - 2)]["Enemy"]["slots"];
+        };
+        EXPECT_TRUE(liveEnemiesAt(120).empty());
+        const nlohmann::json upper = liveEnemiesAt(121);
+        ASSERT_EQ(upper.size(), 2U);
+        const nlohmann::json both = liveEnemiesAt(131);
+        ASSERT_EQ(both.size(), 4U);
+        for (int slot = 0; slot < 4; ++slot) {
+            SCOPED_TRACE(slot);
+            // Spawned, then moved in the same frame: up to two frames of
+            // flight, about 105 world units each.
+            const nlohmann::json& enemy = slot < 2 ? upper[static_cast<std::size_t>(slot)]
+                                                   : both[static_cast<std::size_t>(slot)];
+            EXPECT_EQ(enemy["slot"], slot);
+            EXPECT_EQ(enemy["kind"], 0);
+            const std::vector<float> p = enemy["position"];
+            EXPECT_NEAR(std::abs(p[0]), 5000, 220);
+            EXPECT_NEAR(p[1], slot < 2 ? 800 : 500, 220);
+            EXPECT_NEAR(p[2], 1500, 220);
+        }
+        EXPECT_LT(upper[0]["position"][0].get<float>() * upper[1]["position"][0].get<float>(), 0);
+        EXPECT_LT(both[2]["position"][0].get<float>() * both[3]["position"][0].get<float>(), 0);
+    }
+}
+
+TEST(SimulatorTest, InvincibleFighterTakesHitsButIsNeverLost) {
+    // Hard, standing still and firing into the first waves, which shoot back.
+    const ScriptFile script(IntoPlayScript(2) + "61\n1400 Z\n");
+    const auto lowestHitPoints = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--input", script.Path(), "--dump-every", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const RunResult r = RunSim(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        int lowest = 20;
+        for (const nlohmann::json& line : ParseLines(r.out)) {
+            if (line["PlayerShip"]["maxHitPoints"] == 20) {
+                lowest = std::min(lowest, line["PlayerShip"]["hitPoints"].get<int>());
+            }
+        }
+        return lowest;
+    };
+    EXPECT_LE(lowestHitPoints({}), 0);
+    const int invincible = lowestHitPoints({"--invincible"});
+    EXPECT_GT(invincible, 0);
+    EXPECT_LT(invincible, 20);
+}
+
+}  // namespace
