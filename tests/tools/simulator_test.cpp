@@ -383,4 +383,60 @@ TEST(SimulatorTest, InvincibleFighterTakesHitsButIsNeverLost) {
     EXPECT_LT(invincible, 20);
 }
 
+// A whole stage on Easy, standing in the middle and firing: the waves, the
+// boss's fight and wreck, the ending and the tally, with the clocks the
+// timetable gives.
+TEST(SimulatorTest, AWholeStageRunsFromTheTitleToTheResult) {
+    const ScriptFile script(IntoPlayScript(0) + "61\n8300 Z\n");
+    const RunResult r = RunSim({"--input", script.Path(), "--dump-every", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<int> phases;
+    bool ended = false;
+    for (const nlohmann::json& line : ParseLines(r.out)) {
+        SCOPED_TRACE(line["frame"].get<int>());
+        const nlohmann::json& session = line["GameSession"];
+        const int phase = session["phase"];
+        const int stageFrames = session["stageFrames"];
+        const int phaseFrames = session["phaseFrames"];
+        if (ended) {
+            break;
+        }
+        // The fade's last frame ends the stage; the front end takes over.
+        if (phase == 10000 && session["fadeLevel"] == 0) {
+            ended = true;
+            EXPECT_EQ(session["stage"], 0);
+            EXPECT_EQ(line["Enemy"]["nextSlot"], 53);
+            EXPECT_EQ(line["BossUnit"]["state"], 0);
+            continue;
+        }
+        if (session["stage"] != 1 || (phase == 0 && stageFrames == 0)) {
+            continue;
+        }
+        if (phases.empty() || phases.back() != phase) {
+            phases.push_back(phase);
+        }
+        ASSERT_GT(line["PlayerShip"]["hitPoints"].get<int>(), 0);
+        // The fight begins on stage frame 4847 on every difficulty.
+        if (phase == 10) {
+            EXPECT_EQ(stageFrames - phaseFrames, 4846);
+        }
+        // From the fight to the first frame of the ending, every frame cost
+        // a point of the boss bonus. The ending's first frame saw
+        // phaseFrames 1.
+        if (phase == 10000) {
+            const int endingBegan = stageFrames - phaseFrames + 1;
+            EXPECT_EQ(line["ResultTally"]["bossBonus"], 20000 - (endingBegan - 4847 + 1));
+        }
+    }
+    std::vector<int> expected;
+    for (int phase = 0; phase <= 18; ++phase) {
+        expected.push_back(phase);
+    }
+    // Phase 18's advance leaves 19 for one frame; the ending rewrites it.
+    expected.push_back(19);
+    expected.push_back(10000);
+    EXPECT_EQ(phases, expected);
+    EXPECT_TRUE(ended);
+}
+
 }  // namespace
