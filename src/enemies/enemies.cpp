@@ -22,11 +22,8 @@ int SpawnEnemy(int kind) {
 
 namespace {
 
-// Degrees and turns become radians with this value throughout the game.
-constexpr double kPi = 3.14159;
-
 // Sine of u half-turns, in double; callers store the results as floats.
-double S(double u) { return std::sin(kPi * u); }
+double S(double u) { return std::sin(kGamePi * u); }
 
 // Sums in double and stores the float, as every position step of a mode.
 void MoveBy(float& coordinate, double step) {

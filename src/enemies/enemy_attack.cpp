@@ -7,13 +7,11 @@
 #include "enemies/enemies.h"
 #include "enemies/enemy_bullets.h"
 #include "enemies/particles.h"
+#include "math/vec3.h"
 #include "platform/kit.h"
 #include "player/player_ship.h"
 
 namespace {
-
-// Degrees become radians with this value throughout the game.
-constexpr double kPi = 3.14159;
 
 constexpr int kRestart = 0;
 constexpr int kString = 2;
@@ -115,8 +113,8 @@ constexpr AttackValues kValuesByDifficulty[3] = {
 };
 
 // Of whole degrees, in double, stored as floats.
-float SinDegrees(int degrees) { return static_cast<float>(std::sin(degrees * kPi / 180)); }
-float CosDegrees(int degrees) { return static_cast<float>(std::cos(degrees * kPi / 180)); }
+float SinDegrees(int degrees) { return static_cast<float>(std::sin(degrees * kGamePi / 180)); }
+float CosDegrees(int degrees) { return static_cast<float>(std::cos(degrees * kGamePi / 180)); }
 
 void Fire(std::int16_t kind, Vec3 origin, Vec3 direction, float speed) {
     SpawnEnemyBullet(kind, origin, direction, speed, kBulletSize);

@@ -6,6 +6,7 @@
 
 #include "app/assets.h"
 #include "app/game_session.h"
+#include "math/vec3.h"
 #include "platform/kit.h"
 
 ParticleGroupsTable ParticleGroups;
@@ -25,9 +26,6 @@ int SpawnParticle(int group, Vec3 position, int life) {
 
 namespace {
 
-// Degrees become radians with this value throughout the game.
-constexpr double kPi = 3.14159;
-
 // Groups 10 to 14 hold particles that nothing draws or ages.
 constexpr int kDrawnGroups = 10;
 
@@ -41,7 +39,7 @@ float Sin(double radians) { return static_cast<float>(std::sin(radians)); }
 
 float Cos(double radians) { return static_cast<float>(std::cos(radians)); }
 
-float Radians(double degrees) { return static_cast<float>(degrees * kPi / 180); }
+float Radians(double degrees) { return static_cast<float>(degrees * kGamePi / 180); }
 
 void SetTint(Rgb c) { KitSetTint(c.r, c.g, c.b); }
 
@@ -75,7 +73,7 @@ struct Burst {
 };
 
 // Swells from 10 at L = 20 toward 30.
-float SparkSize(int life) { return 20 * (Sin(kPi * (life * 0.5 / 20 + 1)) + 1) + 10; }
+float SparkSize(int life) { return 20 * (Sin(kGamePi * (life * 0.5 / 20 + 1)) + 1) + 10; }
 float ChargeSparkSize(int) { return 20; }
 float ExplosionSize(int) { return 100; }
 float BlastSize(int) { return 50; }
@@ -125,7 +123,7 @@ constexpr Burst kChargeSparks = {.blobs = 18,
 
 void DrawBurst(const Burst& burst, int slot, int life, Vec3 origin) {
     KitSeedRandom(static_cast<std::uint32_t>(slot));
-    const float reach = Sin(kPi * (burst.span - life) * burst.rate / burst.span);
+    const float reach = Sin(kGamePi * (burst.span - life) * burst.rate / burst.span);
     const float size = burst.size(life);
     for (int blob = 0; blob < burst.blobs; ++blob) {
         if (blob % burst.blobsPerTint == 0) {
@@ -183,7 +181,7 @@ void DrawBlast(const GroupLook& look, int group, int slot, int life) {
     const Vec3 position = PositionOf(group, slot);
     if (life > 40) {
         KitSetBlend(2, (life - 40) * 255 / 20);
-        Glow(position, 150 * Sin(kPi * (60 - life) * 0.5 / 20), 0.0f, circleG2Image);
+        Glow(position, 150 * Sin(kGamePi * (60 - life) * 0.5 / 20), 0.0f, circleG2Image);
     }
     KitSetBlend(2, life * 255 / 60);
     DrawBurst(*look.burst, slot, life, position);
@@ -214,7 +212,7 @@ void DrawTargetMark(const GroupLook&, int group, int slot, int life) {
         KitDrawCircle(x, y, radius, white, 0);
     }
     if (life > 30) {
-        const double theta = ((life - 30) % 90) * 6 * kPi / 180;
+        const double theta = ((life - 30) % 90) * 6 * kGamePi / 180;
         const float c = 25 * Cos(theta);
         const float s = 25 * Sin(theta);
         const auto fx = static_cast<float>(x);

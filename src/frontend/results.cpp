@@ -6,6 +6,7 @@
 
 #include "app/assets.h"
 #include "app/game_session.h"
+#include "math/vec3.h"
 #include "platform/kit.h"
 #include "player/player_ship.h"
 
@@ -13,7 +14,6 @@ ResultTallyTable ResultTally;
 
 namespace {
 
-constexpr double kPi = 3.14159;
 constexpr int kHard = 2;
 // The screens' clock reads this once their animation is complete.
 constexpr std::uint32_t kAnimationDone = 1000;
@@ -133,7 +133,7 @@ KitColor Grey(int level) { return KitRGB(level, level, level); }
 // and brightening from black. The eased distance falls one pixel short of
 // 100 on the last frame, since pi is 3.14159 here.
 RowLook Sliding(int frame, int restX) {
-    return {restX + 100 - static_cast<int>(100 * std::sin(frame * 0.5 / kSlideFrames * kPi)),
+    return {restX + 100 - static_cast<int>(100 * std::sin(frame * 0.5 / kSlideFrames * kGamePi)),
             frame * 255 / kSlideFrames};
 }
 
@@ -172,7 +172,7 @@ int Counted(std::int32_t value, float k) { return static_cast<int>(static_cast<f
 void DrawSparkles(int row, int brightness, int cx, int cy) {
     KitSetBlend(2, 255 - brightness);
     KitSeedRandom(static_cast<std::uint32_t>(row));
-    const int size = static_cast<int>(200 * std::sin(brightness * 0.5 / 255 * kPi));
+    const int size = static_cast<int>(200 * std::sin(brightness * 0.5 / 255 * kGamePi));
     if (brightness < 255) {
         for (int i = 0; i < kSparkleCount; ++i) {
             const int y = KitRandom(size) + cy - size / 2;
@@ -289,7 +289,7 @@ void DrawRankLetter(int t, float rating) {
     if (b > 0) {
         SetTint(kWhite);
         KitSetBlend(2, b);
-        const int spread = 2 * b < 255 ? static_cast<int>(100 * std::sin((b / 255 + 0.5) * kPi)) : 0;
+        const int spread = 2 * b < 255 ? static_cast<int>(100 * std::sin((b / 255 + 0.5) * kGamePi)) : 0;
         KitSeedRandom(GameSession.frameCounter);
         for (int copy = 0; copy < kRankLetterCopies; ++copy) {
             KitSetFontSize(36);

@@ -2,14 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Every conversion of degrees in game code uses this value, not a more
-// precise pi; the game's angles and layouts were tuned with it.
-constexpr double kPi = 3.14159;
-
-}  // namespace
-
 Vec3 MakeVec3(float x, float y, float z) { return Vec3{x, y, z}; }
 
 Vec3 AddVec3(Vec3 a, Vec3 b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -19,8 +11,8 @@ Vec3 SubVec3(Vec3 a, Vec3 b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 ScaleVec3(Vec3 v, float s) { return Vec3{v.x * s, v.y * s, v.z * s}; }
 
 Vec3 VecFromAngles(float yaw, float polar, float length) {
-    const double ry = yaw * kPi / 180;
-    const double rp = polar * kPi / 180;
+    const double ry = yaw * kGamePi / 180;
+    const double rp = polar * kGamePi / 180;
     const auto sy = static_cast<float>(std::sin(ry));
     const auto cy = static_cast<float>(std::cos(ry));
     const auto cp = static_cast<float>(std::cos(rp));

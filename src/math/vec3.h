@@ -2,6 +2,11 @@
 
 // A position, direction or velocity in world units. World space is
 // left-handed: +x right, +y up, +z ahead (away from the viewer).
+// Every conversion of degrees or half-turns to radians in game code uses this
+// value, not a more precise pi; the game's angles and layouts were tuned
+// with it.
+inline constexpr double kGamePi = 3.14159;
+
 struct Vec3 {
     float x = 0.0f;
     float y = 0.0f;

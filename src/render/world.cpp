@@ -17,9 +17,6 @@
 
 namespace {
 
-// Degrees become radians with this value throughout the game.
-constexpr double kPi = 3.14159;
-
 constexpr int kStars = 500;
 // The stars lie on a sphere of this radius (the far plane's distance)
 // around kSkyCentre, world units.
@@ -38,7 +35,7 @@ struct Rgb {
     int b;
 };
 
-float Radians(double degrees) { return static_cast<float>(degrees * kPi / 180); }
+float Radians(double degrees) { return static_cast<float>(degrees * kGamePi / 180); }
 
 void SetTint(Rgb c) { KitSetTint(c.r, c.g, c.b); }
 

@@ -6,6 +6,7 @@
 
 #include "app/game_session.h"
 #include "enemies/particles.h"
+#include "math/vec3.h"
 #include "platform/kit.h"
 #include "player/player_ship.h"
 #include "stage/boss.h"
@@ -14,15 +15,12 @@
 
 namespace {
 
-// Degrees and half-turns become radians with this value throughout the game.
-constexpr double kPi = 3.14159;
-
 constexpr int kExhaustGroup = 4;
 constexpr int kExplosionGroup = 3;
 constexpr int kExplosionLife = 60;
 
 // sin(x·π) in double; callers store the results they keep as floats.
-double SinPi(double x) { return std::sin(x * kPi); }
+double SinPi(double x) { return std::sin(x * kGamePi); }
 
 // Eases over a window, s running from 0 to 1: Up rises 0 → 1, Down falls
 // 1 → 0, Hump rises to 1 at s = 0.5 and falls back to 0.

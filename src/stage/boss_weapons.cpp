@@ -6,15 +6,13 @@
 #include "app/game_session.h"
 #include "enemies/enemy_bullets.h"
 #include "enemies/particles.h"
+#include "math/vec3.h"
 #include "platform/kit.h"
 #include "player/player_ship.h"
 #include "stage/boss.h"
 #include "stage/stage_script.h"
 
 namespace {
-
-// Half-turns become radians with this value throughout the game.
-constexpr double kPi = 3.14159;
 
 constexpr std::int16_t kShellKind = 3;  // cannon shells and missiles
 constexpr std::int16_t kBeamCoreKind = 0;
@@ -38,7 +36,7 @@ constexpr std::int16_t kSweepCycleLast = 60;
 constexpr std::int16_t kSweepFrom = 30;
 
 // sin(x·π) in double; the caller stores what it keeps as a float.
-double SinPi(double x) { return std::sin(x * kPi); }
+double SinPi(double x) { return std::sin(x * kGamePi); }
 
 Vec3 Boss() { return BossUnit.position[0]; }
 
