@@ -10,14 +10,6 @@
 
 namespace {
 
-void RunStageScript() {
-    switch (GameSession.difficulty) {
-        case 0: RunStageScriptEasy(); break;
-        case 2: RunStageScriptHard(); break;
-        default: RunStageScriptNormal(); break;
-    }
-}
-
 // Enemies fire only in front of the fighter, in this open box (world units).
 bool InFightingBox(Vec3 p) {
     return p.x > -1500 && p.x < 1500 && p.y > -200 && p.y < 1200 && p.z > 800;
@@ -27,7 +19,7 @@ bool InFightingBox(Vec3 p) {
 
 void UpdateGame() {
     if (GameSession.stage == 1) {
-        RunStageScript();
+        RunStageScript(GameSession.difficulty);
     }
     for (int unit = 0; unit < BossUnitTable::kUnits; ++unit) {
         if (BossUnit.state[unit] != 0) {

@@ -1,6 +1,5 @@
 #include "enemies/enemies.h"
 
-#include <cmath>
 #include <iterator>
 
 #include "enemies/particles.h"
@@ -22,9 +21,6 @@ int SpawnEnemy(int kind) {
 
 namespace {
 
-// Sine of u half-turns, in double; callers store the results as floats.
-double S(double u) { return std::sin(kGamePi * u); }
-
 // Sums in double and stores the float, as every position step of a mode.
 void MoveBy(float& coordinate, double step) {
     coordinate = static_cast<float>(coordinate + step);
@@ -38,7 +34,7 @@ using Motion = void (*)(int slot, int t, int side);
 // Modes 0 and 1: 121 frames from the first step, the slide slowing to rest
 // (105 units a frame at t = 0, 0 at t = 120) while the bank levels out.
 void SlideIn(int slot, int t, int side) {
-    const double s = S(t / 240.0);
+    const double s = SinPi(t / 240.0);
     Enemy.yaw[slot] = 0;
     Enemy.pitch[slot] = 0;
     Enemy.roll[slot] = static_cast<float>(side * (60 * s - 60));
@@ -47,17 +43,17 @@ void SlideIn(int slot, int t, int side) {
 
 // Modes 2 and 3: one period of 240 frames, 5 units a frame at most.
 void Sway(int slot, int t, int side) {
-    MoveBy(Enemy.position[slot].x, 5 * side * S(2 * (t % 240) / 240.0));
+    MoveBy(Enemy.position[slot].x, 5 * side * SinPi(2 * (t % 240) / 240.0));
 }
 
 // Modes 4 and 5: the z step grows from 0 toward -100 over every 120 frames.
 // From t = 41 the enemy also veers sideways and its bank grows without
 // limit, 2 degrees a frame.
 void Leave(int slot, int t, int side) {
-    MoveBy(Enemy.position[slot].z, -100 * (S((t % 120) / 240.0 - 0.5) + 1));
+    MoveBy(Enemy.position[slot].z, -100 * (SinPi((t % 120) / 240.0 - 0.5) + 1));
     if (t > 40) {
         Enemy.roll[slot] = static_cast<float>((t - 40) * (60 * side) / 30);
-        MoveBy(Enemy.position[slot].x, 60 * side * (S((t - 40) / 120.0 - 0.5) + 1));
+        MoveBy(Enemy.position[slot].x, 60 * side * (SinPi((t - 40) / 120.0 - 0.5) + 1));
     }
 }
 
@@ -72,13 +68,13 @@ void Cruise(int slot, int, int side) {
 // Modes 8 and 9: z is set outright, 3500 at t = 0, 2500 at t = 60, 1500 at
 // t = 120.
 void Swoop(int slot, int t, int side) {
-    Enemy.position[slot].z = static_cast<float>(2500 - 1000 * S(t / 120.0 - 0.5));
+    Enemy.position[slot].z = static_cast<float>(2500 - 1000 * SinPi(t / 120.0 - 0.5));
     if (t < 60) {
-        MoveBy(Enemy.position[slot].x, -105 * side * (1 - S(t / 120.0)));
+        MoveBy(Enemy.position[slot].x, -105 * side * (1 - SinPi(t / 120.0)));
         Enemy.roll[slot] = static_cast<float>(60 * side);
     } else {
         MoveBy(Enemy.position[slot].x, 5 * side);
-        Enemy.roll[slot] = static_cast<float>(side * (60 - 60 * S((t - 60) / 120.0)));
+        Enemy.roll[slot] = static_cast<float>(side * (60 - 60 * SinPi((t - 60) / 120.0)));
     }
 }
 
@@ -86,7 +82,7 @@ void Hold(int, int, int) {}
 
 // The depth of the overtaking enemy at half-frame h (h = 2t): -1500 at
 // h = 0, 1500 at h = 120.
-double OvertakeZ(int halfFrames) { return 1500 - 3000 * (S(halfFrames / 240.0 + 1) + 1); }
+double OvertakeZ(int halfFrames) { return 1500 - 3000 * (SinPi(halfFrames / 240.0 + 1) + 1); }
 
 // Mode 11: from behind the player to ahead of it in 60 frames, nose ahead,
 // leaving two exhaust particles a frame (at t and t + 1/2) that drift back
@@ -108,9 +104,9 @@ void Overtake(int slot, int t, int) {
 // then swings 10 degrees past 0 and back by t = 40.
 void TurnAbout(int slot, int t, int side) {
     if (t <= 30) {
-        Enemy.yaw[slot] = static_cast<float>(180 * side * S(t / 60.0 + 0.5));
+        Enemy.yaw[slot] = static_cast<float>(180 * side * SinPi(t / 60.0 + 0.5));
     } else if (t <= 40) {
-        Enemy.yaw[slot] = static_cast<float>(-10 * side * S((t - 30) / 10.0));
+        Enemy.yaw[slot] = static_cast<float>(-10 * side * SinPi((t - 30) / 10.0));
     }
 }
 

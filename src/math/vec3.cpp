@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+double SinPi(double halfTurns) { return std::sin(halfTurns * kGamePi); }
+
 Vec3 MakeVec3(float x, float y, float z) { return Vec3{x, y, z}; }
 
 Vec3 AddVec3(Vec3 a, Vec3 b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }

@@ -7,6 +7,10 @@
 // with it.
 inline constexpr double kGamePi = 3.14159;
 
+// sin(x·kGamePi) for x half-turns, in double; callers store what they keep
+// as floats.
+double SinPi(double halfTurns);
+
 struct Vec3 {
     float x = 0.0f;
     float y = 0.0f;

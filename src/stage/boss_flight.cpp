@@ -1,7 +1,6 @@
 #include "stage/boss_flight.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "app/game_session.h"
@@ -18,9 +17,6 @@ namespace {
 constexpr int kExhaustGroup = 4;
 constexpr int kExplosionGroup = 3;
 constexpr int kExplosionLife = 60;
-
-// sin(x·π) in double; callers store the results they keep as floats.
-double SinPi(double x) { return std::sin(x * kGamePi); }
 
 // Eases over a window, s running from 0 to 1: Up rises 0 → 1, Down falls
 // 1 → 0, Hump rises to 1 at s = 0.5 and falls back to 0.

@@ -35,9 +35,6 @@ constexpr std::int16_t kBeamFrom = 120;
 constexpr std::int16_t kSweepCycleLast = 60;
 constexpr std::int16_t kSweepFrom = 30;
 
-// sin(x·π) in double; the caller stores what it keeps as a float.
-double SinPi(double x) { return std::sin(x * kGamePi); }
-
 Vec3 Boss() { return BossUnit.position[0]; }
 
 // The side flag: 0 or 1, shared by the cannons, missiles and laser muzzle.

@@ -13,6 +13,12 @@ struct StageDifficulty {
     int beamSpacing;
 };
 
-inline constexpr StageDifficulty kEasyStage{45, 30, 60, -60, 29, 10};
-inline constexpr StageDifficulty kNormalStage{30, 20, 60, -30, 29, 10};
-inline constexpr StageDifficulty kHardStage{10, 10, 30, 0, 19, 15};
+// Indexed by GameSession.difficulty: 0 Easy, 1 Normal, 2 Hard.
+inline constexpr StageDifficulty kStageDifficulties[3] = {
+    {45, 30, 60, -60, 29, 10},
+    {30, 20, 60, -30, 29, 10},
+    {10, 10, 30, 0, 19, 15},
+};
+inline constexpr const StageDifficulty& kEasyStage = kStageDifficulties[0];
+inline constexpr const StageDifficulty& kNormalStage = kStageDifficulties[1];
+inline constexpr const StageDifficulty& kHardStage = kStageDifficulties[2];

@@ -437,8 +437,10 @@ void Ending() {
     }
 }
 
-// The difficulty changes only the boss's weapons.
-void RunStageScript(const StageDifficulty& d) {
+}  // namespace
+
+void RunStageScript(int difficulty) {
+    const StageDifficulty& d = kStageDifficulties[difficulty];
     const std::int32_t phase = GameSession.phase;
     if (phase >= kFirstBossFightPhase && phase < kEndingPhase) {
         ResultTally.bossBonus -= 1;
@@ -466,9 +468,3 @@ void RunStageScript(const StageDifficulty& d) {
         default: Ending(); break;
     }
 }
-
-}  // namespace
-
-void RunStageScriptEasy() { RunStageScript(kEasyStage); }
-void RunStageScriptNormal() { RunStageScript(kNormalStage); }
-void RunStageScriptHard() { RunStageScript(kHardStage); }

@@ -13,6 +13,7 @@
 #include "player/player_ship.h"
 #include "stage/boss.h"
 #include "stage/stage_script.h"
+#include "tests/app/new_game_fixture.h"
 
 namespace {
 
@@ -22,28 +23,14 @@ constexpr std::int32_t kHover = 99;
 // (Normal), so a clock of 0 fires on the first call.
 constexpr std::int32_t kStraightShot = 6;
 
-int LiveBullets() {
-    int live = 0;
-    for (const std::int32_t alive : EnemyBullet.alive) {
-        live += alive > 0 ? 1 : 0;
-    }
-    return live;
-}
-
-class UpdateGameTest : public ::testing::Test {
+class UpdateGameTest : public NewGameFixture {
 protected:
     void SetUp() override {
-        GameSession = GameSessionTable{};
-        GameSession.stage = 1;
-        GameSession.difficulty = 1;
-        KitTestSetModes(KitTestHeadless());
-        ASSERT_EQ(KitInit(), 0);
-        ResetNewGame();
+        NewGameFixture::SetUp();
         // Far into the first wave phase's quiet stretch: the script spawns
         // nothing on the frames these tests run.
         GameSession.phaseFrames = 300;
     }
-    void TearDown() override { KitShutdown(); }
 
     static int Gunner(Vec3 position, std::int32_t move = kHover) {
         const int slot = SpawnEnemy(0);

@@ -15,7 +15,7 @@
 #include "enemies/particles.h"
 #include "platform/kit.h"
 #include "player/player_ship.h"
-#include "tests/player/player_fixture.h"
+#include "tests/app/new_game_fixture.h"
 
 namespace {
 
@@ -61,22 +61,14 @@ Vec3 JitteredTarget(std::uint32_t seed, float radius) {
     return MakeVec3(kShip.x + jitter.x, kShip.y + jitter.y, kShip.z);
 }
 
-float SinDegrees(int degrees) { return static_cast<float>(std::sin(degrees * 3.14159 / 180)); }
-float CosDegrees(int degrees) { return static_cast<float>(std::cos(degrees * 3.14159 / 180)); }
-
-int LiveFlashes() {
-    int live = 0;
-    for (const int life : ParticleGroups.life[kFlashGroup]) {
-        live += life > 0 ? 1 : 0;
-    }
-    return live;
-}
+float SinDegrees(int degrees) { return static_cast<float>(std::sin(degrees * kGamePi / 180)); }
+float CosDegrees(int degrees) { return static_cast<float>(std::cos(degrees * kGamePi / 180)); }
 
 // A stage on Normal with the ship at kShip and no enemy armed.
-class EnemyAttackTest : public PlayerFixture {
+class EnemyAttackTest : public NewGameFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        NewGameFixture::SetUp();
         Reset();
     }
 
@@ -204,7 +196,7 @@ TEST_F(EnemyAttackTest, EachPatternFiresItsVolleyOnEachDifficulty) {
             Frame({kSlot});
         }
         ASSERT_EQ(EnemyBullet.nextSlot, 0);
-        ASSERT_EQ(LiveFlashes(), 0);
+        ASSERT_EQ(LiveParticles(kFlashGroup), 0);
         GameSession.frameCounter = kFrame;
         UpdateEnemyAttack(kSlot);
 
@@ -247,12 +239,12 @@ TEST_F(EnemyAttackTest, EachPatternFiresItsVolleyOnEachDifficulty) {
             EXPECT_EQ(EnemyBullet.alive[b], 1);
         }
         if (c.flash) {
-            ASSERT_EQ(LiveFlashes(), 1);
+            ASSERT_EQ(LiveParticles(kFlashGroup), 1);
             const Vec3 expected = c.aim == Aim::String ? muzzle : AddVec3(kEnemyAt, ScaleVec3(fwd, 130));
             ExpectNear(ParticleGroups.position[kFlashGroup][0], expected, kPositionTolerance);
             EXPECT_EQ(ParticleGroups.life[kFlashGroup][0], 10);
         } else {
-            EXPECT_EQ(LiveFlashes(), 0);
+            EXPECT_EQ(LiveParticles(kFlashGroup), 0);
         }
         EXPECT_EQ(Enemy.attackStep[kSlot], 0);
     }
@@ -379,7 +371,7 @@ TEST_F(EnemyAttackTest, AStreamOnEasyFiresFiveStraightAndOneAimedShotPerSixtyFra
         EXPECT_EQ(straight, 5);
         EXPECT_EQ(aimed, 1);
     }
-    EXPECT_EQ(LiveFlashes(), 3);
+    EXPECT_EQ(LiveParticles(kFlashGroup), 3);
 }
 
 TEST_F(EnemyAttackTest, ProgramsThatHoldNeverFire) {
@@ -406,7 +398,7 @@ TEST_F(EnemyAttackTest, ProgramsThatHoldNeverFire) {
             Frame({kSlot});
         }
         EXPECT_EQ(EnemyBullet.nextSlot, 0);
-        EXPECT_EQ(LiveFlashes(), 0);
+        EXPECT_EQ(LiveParticles(kFlashGroup), 0);
         EXPECT_EQ(Enemy.attackStep[kSlot], 0);
         EXPECT_EQ(Enemy.attackFrames[kSlot], 300);
     }
@@ -474,7 +466,7 @@ TEST_F(EnemyAttackTest, AProgramSteppedPastItsTenthEntryHolds) {
     EXPECT_EQ(Enemy.attackStep[kSlot], EnemyTable::kProgramSteps);
     EXPECT_EQ(Enemy.attackFrames[kSlot], 101);
     EXPECT_EQ(EnemyBullet.nextSlot, 0);
-    EXPECT_EQ(LiveFlashes(), 0);
+    EXPECT_EQ(LiveParticles(kFlashGroup), 0);
 }
 
 }  // namespace

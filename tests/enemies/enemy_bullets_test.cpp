@@ -11,6 +11,7 @@
 #include "platform/kit.h"
 #include "platform/kit_test.h"
 #include "player/player_ship.h"
+#include "tests/app/new_game_fixture.h"
 
 namespace {
 
@@ -27,24 +28,10 @@ const Vec3 kAway = {0, 0, 1};
 // Off the origin, so that a test notices a core taken at the wrong place.
 const Vec3 kShip = {100, 400, 0};
 
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 void ExpectFloatEq(Vec3 actual, Vec3 expected) {
     EXPECT_FLOAT_EQ(actual.x, expected.x);
     EXPECT_FLOAT_EQ(actual.y, expected.y);
     EXPECT_FLOAT_EQ(actual.z, expected.z);
-}
-
-int LiveParticles(int group) {
-    int live = 0;
-    for (const int life : ParticleGroups.life[group]) {
-        live += life > 0 ? 1 : 0;
-    }
-    return live;
 }
 
 class EnemyBulletTest : public ::testing::Test {

@@ -14,7 +14,7 @@
 #include "platform/kit_test.h"
 #include "player/player_weapons.h"
 #include "stage/boss.h"
-#include "tests/player/player_fixture.h"
+#include "tests/app/new_game_fixture.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void Frame(KitKeySet keys) {
     UpdateKeyLatch(GameSession.xLatch, KitKey::X);
 }
 
-class PlayerShipTest : public PlayerFixture {
+class PlayerShipTest : public NewGameFixture {
 protected:
 
     // Relative to the ship's starting point (0, 500), far ahead unless z says.

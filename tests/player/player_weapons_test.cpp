@@ -14,7 +14,7 @@
 #include "platform/kit_test.h"
 #include "player/player_ship.h"
 #include "stage/boss.h"
-#include "tests/player/player_fixture.h"
+#include "tests/app/new_game_fixture.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr KitKeySet kX = KitKeyBit(KitKey::X);
 const Vec3 kAhead = {0, 0, 1};
 const Vec3 kStill = {0, 0, 0};
 
-class PlayerWeaponsTest : public PlayerFixture {
+class PlayerWeaponsTest : public NewGameFixture {
 protected:
 
     static void PlaceEnemy(int slot, Vec3 at, int hitPoints, int kind = 0) {

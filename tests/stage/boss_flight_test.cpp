@@ -16,7 +16,7 @@
 #include "stage/boss.h"
 #include "stage/stage_difficulty.h"
 #include "stage/stage_script.h"
-#include "tests/player/player_fixture.h"
+#include "tests/app/new_game_fixture.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int SpawnedSince(int group, int before) {
 
 // A new Normal game whose script has just entered `phase`: the first frame
 // of every phase but 0 sees phaseFrames 1.
-class BossFlightTest : public PlayerFixture {
+class BossFlightTest : public NewGameFixture {
 protected:
     static void EnterPhase(std::int32_t phase) {
         GameSession.phase = phase;

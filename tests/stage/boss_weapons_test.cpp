@@ -15,7 +15,7 @@
 #include "stage/boss_flight.h"
 #include "stage/stage_difficulty.h"
 #include "stage/stage_script.h"
-#include "tests/player/player_fixture.h"
+#include "tests/app/new_game_fixture.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ constexpr int kSegment = 9;
 constexpr std::int16_t kShell = 3;
 constexpr std::int16_t kBeamCore = 0;
 
-const StageDifficulty* const kDifficulties[3] = {&kEasyStage, &kNormalStage, &kHardStage};
 
 Vec3& BossAt() { return BossUnit.position[0]; }
 
@@ -55,10 +54,10 @@ struct Volley {
 };
 
 // A new Normal game, the boss 1500 ahead of a player on the centre line.
-class BossWeaponsTest : public PlayerFixture {
+class BossWeaponsTest : public NewGameFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        NewGameFixture::SetUp();
         BossAt() = MakeVec3(0, 500, 1500);
         BossUnit.forward[0] = MakeVec3(0, 0, 1);
         BossUnit.state[0] = 1;
@@ -170,7 +169,7 @@ TEST_F(BossWeaponsTest, FlyByCannonsFireAheadAtEachDifficultysPace) {
     const Case cases[] = {{0, 2}, {1, 3}, {2, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty);
-        const StageDifficulty& d = *kDifficulties[c.difficulty];
+        const StageDifficulty& d = kStageDifficulties[c.difficulty];
         EnterPhase(4);
         // Closed in, within reach of its cannons, by t = 300; counted over
         // t = 301..390 from a frame count that every period divides.
@@ -215,7 +214,7 @@ TEST_F(BossWeaponsTest, FightCannonsAndMissilesKeepTheirCadence) {
         int cannons = 0;
         int missiles = 0;
         for (int f = 0; f < 180; ++f) {
-            for (const int slot : FightFrame(c.phase, *kDifficulties[c.difficulty]).bullets) {
+            for (const int slot : FightFrame(c.phase, kStageDifficulties[c.difficulty]).bullets) {
                 if (EnemyBullet.kind[slot] != kShell) {
                     continue;
                 }
@@ -235,7 +234,7 @@ TEST_F(BossWeaponsTest, FightCannonsAndMissilesKeepTheirCadence) {
 TEST_F(BossWeaponsTest, AimedLaserMarksTheTargetThenFiresThirteenCoresPerBeam) {
     for (const int difficulty : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "difficulty " << difficulty);
-        const StageDifficulty& d = *kDifficulties[difficulty];
+        const StageDifficulty& d = kStageDifficulties[difficulty];
         EnterPhase(12);
         StageScript.muzzle = Vec3{};
         BossAt() = MakeVec3(0, 500, 1500);
@@ -366,7 +365,7 @@ TEST_F(BossWeaponsTest, SweepingLaserFiresOnThirtyOneFramesOfEachCycle) {
     const Case cases[] = {{0, 121}, {1, 91}, {2, 61}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty);
-        const StageDifficulty& d = *kDifficulties[c.difficulty];
+        const StageDifficulty& d = kStageDifficulties[c.difficulty];
         EnterPhase(15);
         // The first cycle is short: counter 1..60, no pick.
         int firstPick = 0;

@@ -14,24 +14,11 @@
 #include "frontend/results.h"
 #include "player/player_ship.h"
 #include "stage/boss.h"
+#include "tests/app/new_game_fixture.h"
 
 namespace {
 
-constexpr float kTolerance = 1e-3f;
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = kTolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void RunScript() {
-    switch (GameSession.difficulty) {
-        case 0: RunStageScriptEasy(); break;
-        case 2: RunStageScriptHard(); break;
-        default: RunStageScriptNormal(); break;
-    }
-}
+void RunScript() { RunStageScript(GameSession.difficulty); }
 
 // The script alone, with the clocks advanced after it as the game update
 // does; nothing else in the world moves.
@@ -41,23 +28,11 @@ void ScriptFrame() {
     GameSession.stageFrames += 1;
 }
 
-int LiveParticles(int group) {
-    int live = 0;
-    for (const int life : ParticleGroups.life[group]) {
-        live += life > 0 ? 1 : 0;
-    }
-    return live;
-}
-
-class StageScriptTest : public ::testing::Test {
+class StageScriptTest : public NewGameFixture {
 protected:
     void SetUp() override {
-        GameSession = GameSessionTable{};
-        GameSession.stage = 1;
-        GameSession.difficulty = 1;
         CameraRig = CameraRigTable{};
-        StageScript = StageScriptTable{};
-        ResetNewGame();
+        NewGameFixture::SetUp();
     }
 
     // Puts the stage at the first frame of a phase other than 0, as an

@@ -1,13 +1,15 @@
 #pragma once
 
-// What the player's tests share: a new game on the headless kit, and keys
-// taken up the way the main loop takes them.
+// What the game's tests share: a new game on the headless kit, keys taken
+// up the way the main loop takes them, and counts of live table slots.
 
 #include <gtest/gtest.h>
 
 #include "app/game_session.h"
 #include "app/new_game.h"
 #include "enemies/enemies.h"
+#include "enemies/enemy_bullets.h"
+#include "enemies/particles.h"
 #include "platform/kit_test.h"
 #include "player/player_ship.h"
 #include "stage/boss.h"
@@ -20,6 +22,22 @@ inline void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = kTolerance)
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
+inline int LiveParticles(int group) {
+    int live = 0;
+    for (const int life : ParticleGroups.life[group]) {
+        live += life > 0 ? 1 : 0;
+    }
+    return live;
+}
+
+inline int LiveBullets() {
+    int live = 0;
+    for (const std::int32_t alive : EnemyBullet.alive) {
+        live += alive > 0 ? 1 : 0;
+    }
+    return live;
+}
+
 // Keys change only when messages are pumped, as in the main loop.
 inline void HoldKeys(KitKeySet keys) {
     KitTestSetKeyScript({keys});
@@ -27,7 +45,7 @@ inline void HoldKeys(KitKeySet keys) {
 }
 
 // A stage just begun on Normal, nothing else in the world.
-class PlayerFixture : public ::testing::Test {
+class NewGameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         GameSession = GameSessionTable{};
