@@ -8,9 +8,10 @@
 #include <chrono>
 #include <vector>
 
-#include "app/game_session.h"
 #include "app/main_loop.h"
 #include "platform/kit_test.h"
+#include "state/camera_rig.h"
+#include "state/game_session.h"
 
 namespace {
 

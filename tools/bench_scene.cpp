@@ -15,20 +15,22 @@
 #include <cstdint>
 #include <string>
 
-#include "app/assets.h"
-#include "app/game_session.h"
 #include "app/new_game.h"
-#include "enemies/enemies.h"
-#include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
 #include "frontend/hud.h"
-#include "frontend/results.h"
 #include "platform/kit.h"
 #include "platform/kit_test.h"
 #include "player/player_ship.h"
 #include "player/player_weapons.h"
 #include "render/world.h"
-#include "stage/boss.h"
+#include "state/asset_handles.h"
+#include "state/boss_unit.h"
+#include "state/camera_rig.h"
+#include "state/enemy.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "state/player_shot.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <map>
 #include <vector>
 
-#include "app/game_session.h"
 #include "app/main_loop.h"
 #include "platform/kit_test.h"
+#include "state/game_session.h"
 
 namespace {
 

@@ -1,15 +1,8 @@
 #include "app/assets.h"
 
 #include "platform/kit.h"
-#include "stage/boss.h"
-
-int circleGImage = -1;
-int circleGSImage = -1;
-int circleG2Image = -1;
-
-int fighterModel = -1;
-int enemyModels[3] = {-1, -1, -1};
-int bossModels[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+#include "state/asset_handles.h"
+#include "state/boss_unit.h"
 
 namespace {
 

@@ -1,18 +1,21 @@
 #include "app/main_loop.h"
 
 #include "app/assets.h"
-#include "app/game_session.h"
+#include "app/front_end.h"
 #include "app/update_game.h"
 #include "frontend/fade_box.h"
-#include "frontend/front_end.h"
 #include "frontend/hud.h"
 #include "frontend/phase_overlay.h"
-#include "frontend/results.h"
+#include "input/key_latch.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
 #include "player/player_ship.h"
 #include "player/player_weapons.h"
 #include "render/world.h"
+#include "state/camera_rig.h"
+#include "state/game_session.h"
+#include "state/player_shot.h"
+#include "state/result_tally.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 #include "app/update_game.h"
 
-#include "app/game_session.h"
 #include "enemies/enemies.h"
 #include "enemies/enemy_attack.h"
 #include "enemies/enemy_bullets.h"
 #include "math/vec3.h"
-#include "stage/boss.h"
 #include "stage/stage_script.h"
+#include "state/boss_unit.h"
+#include "state/enemy.h"
+#include "state/game_session.h"
 
 namespace {
 

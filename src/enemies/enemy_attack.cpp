@@ -1,15 +1,15 @@
 #include "enemies/enemy_attack.h"
 
-#include <cmath>
-#include <cstdint>
-
-#include "app/game_session.h"
-#include "enemies/enemies.h"
+#include "effects/particles.h"
 #include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
-#include "player/player_ship.h"
+#include "state/enemy.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+
+#include <cmath>
+#include <cstdint>
 
 namespace {
 

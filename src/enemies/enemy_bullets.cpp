@@ -1,13 +1,12 @@
 #include "enemies/enemy_bullets.h"
 
+#include "effects/particles.h"
+#include "platform/kit.h"
+#include "state/enemy_bullet.h"
+#include "state/player_ship.h"
+
 #include <cmath>
 #include <limits>
-
-#include "enemies/particles.h"
-#include "platform/kit.h"
-#include "player/player_ship.h"
-
-EnemyBulletTable EnemyBullet;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "frontend/fade_box.h"
 
-#include "app/game_session.h"
 #include "platform/kit.h"
+#include "state/game_session.h"
 
 void DrawFadeBox() {
     const int level = GameSession.fadeLevel;

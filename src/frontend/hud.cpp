@@ -1,14 +1,15 @@
 #include "frontend/hud.h"
 
-#include <cstddef>
-#include <cstdint>
-
-#include "app/game_session.h"
-#include "frontend/results.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
-#include "player/player_ship.h"
-#include "stage/boss.h"
+#include "state/boss_unit.h"
+#include "state/camera_rig.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+#include "state/result_tally.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "frontend/phase_overlay.h"
 
-#include "app/game_session.h"
 #include "platform/kit.h"
+#include "state/game_session.h"
 
 namespace {
 

@@ -1,16 +1,15 @@
 #include "frontend/results.h"
 
+#include "math/vec3.h"
+#include "platform/kit.h"
+#include "state/asset_handles.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+#include "state/result_tally.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include "app/assets.h"
-#include "app/game_session.h"
-#include "math/vec3.h"
-#include "platform/kit.h"
-#include "player/player_ship.h"
-
-ResultTallyTable ResultTally;
 
 namespace {
 

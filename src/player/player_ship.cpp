@@ -1,16 +1,18 @@
 #include "player/player_ship.h"
 
-#include <cmath>
-
-#include "app/game_session.h"
-#include "enemies/enemies.h"
-#include "enemies/particles.h"
-#include "frontend/results.h"
+#include "effects/particles.h"
+#include "input/key_latch.h"
 #include "platform/kit.h"
 #include "player/player_weapons.h"
-#include "stage/boss.h"
+#include "state/boss_unit.h"
+#include "state/enemy.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "state/player_shot.h"
+#include "state/result_tally.h"
 
-PlayerShipTable PlayerShip;
+#include <cmath>
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "player/player_weapons.h"
 
-#include "enemies/enemies.h"
-#include "enemies/particles.h"
-#include "frontend/results.h"
+#include "effects/particles.h"
 #include "platform/kit.h"
-#include "player/player_ship.h"
-#include "stage/boss.h"
-
-PlayerShotTable PlayerShot;
+#include "state/boss_unit.h"
+#include "state/enemy.h"
+#include "state/player_ship.h"
+#include "state/player_shot.h"
+#include "state/result_tally.h"
 
 namespace {
 

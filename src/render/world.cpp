@@ -1,19 +1,19 @@
 #include "render/world.h"
 
+#include "effects/particles.h"
+#include "math/vec3.h"
+#include "platform/kit.h"
+#include "state/asset_handles.h"
+#include "state/boss_unit.h"
+#include "state/enemy.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+#include "state/player_shot.h"
+
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-
-#include "app/assets.h"
-#include "app/game_session.h"
-#include "enemies/enemies.h"
-#include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
-#include "math/vec3.h"
-#include "platform/kit.h"
-#include "player/player_ship.h"
-#include "player/player_weapons.h"
-#include "stage/boss.h"
 
 namespace {
 

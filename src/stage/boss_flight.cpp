@@ -1,16 +1,17 @@
 #include "stage/boss_flight.h"
 
-#include <algorithm>
-#include <cstdint>
-
-#include "app/game_session.h"
-#include "enemies/particles.h"
+#include "effects/particles.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
-#include "player/player_ship.h"
-#include "stage/boss.h"
 #include "stage/boss_weapons.h"
-#include "stage/stage_script.h"
+#include "state/boss_unit.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "state/stage_script.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 

@@ -1,16 +1,17 @@
 #include "stage/boss_weapons.h"
 
-#include <cmath>
-#include <cstdint>
-
-#include "app/game_session.h"
+#include "effects/particles.h"
 #include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
-#include "player/player_ship.h"
-#include "stage/boss.h"
-#include "stage/stage_script.h"
+#include "state/boss_unit.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "state/stage_script.h"
+
+#include <cmath>
+#include <cstdint>
 
 namespace {
 

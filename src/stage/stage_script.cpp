@@ -1,19 +1,20 @@
 #include "stage/stage_script.h"
 
-#include <cstdint>
-
-#include "app/game_session.h"
+#include "effects/particles.h"
 #include "enemies/enemies.h"
-#include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
-#include "frontend/results.h"
 #include "platform/kit.h"
-#include "player/player_ship.h"
-#include "stage/boss.h"
 #include "stage/boss_flight.h"
 #include "stage/stage_difficulty.h"
+#include "state/boss_unit.h"
+#include "state/camera_rig.h"
+#include "state/enemy.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+#include "state/result_tally.h"
+#include "state/stage_script.h"
 
-StageScriptTable StageScript;
+#include <cstdint>
 
 int FillProgram(std::int32_t (&record)[10], const std::int32_t (&values)[10]) {
     for (int i = 0; i < 10; ++i) {

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_session.h"
 #include "app/main_loop.h"
 #include "platform/kit_test.h"
+#include "state/camera_rig.h"
+#include "state/game_session.h"
 
 class RecordedGameTest : public ::testing::Test {
 protected:

@@ -1,4 +1,10 @@
 #include "app/main_loop.h"
+#include "app/new_game.h"
+#include "platform/kit_test.h"
+#include "state/camera_rig.h"
+#include "state/game_session.h"
+#include "state/stage_script.h"
+#include "tests/app/game_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +13,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/game_session.h"
-#include "app/new_game.h"
-#include "platform/kit_test.h"
-#include "stage/stage_script.h"
-#include "tests/app/game_fixture.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_session.h"
 #include "app/new_game.h"
-#include "enemies/enemies.h"
-#include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
 #include "platform/kit_test.h"
-#include "player/player_ship.h"
-#include "stage/boss.h"
+#include "state/boss_unit.h"
+#include "state/enemy.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
 
 inline constexpr float kTolerance = 1e-3f;
 

@@ -1,19 +1,19 @@
+#include "app/new_game.h"
 #include "app/update_game.h"
+#include "enemies/enemies.h"
+#include "platform/kit_test.h"
+#include "state/boss_unit.h"
+#include "state/enemy.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+#include "state/stage_script.h"
+#include "tests/app/new_game_fixture.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include <gtest/gtest.h>
-
-#include "app/game_session.h"
-#include "app/new_game.h"
-#include "enemies/enemies.h"
-#include "enemies/enemy_bullets.h"
-#include "platform/kit_test.h"
-#include "player/player_ship.h"
-#include "stage/boss.h"
-#include "stage/stage_script.h"
-#include "tests/app/new_game_fixture.h"
 
 namespace {
 

@@ -1,4 +1,12 @@
+#include "app/new_game.h"
 #include "enemies/enemy_attack.h"
+#include "platform/kit.h"
+#include "state/enemy.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "tests/app/new_game_fixture.h"
 
 #include <cmath>
 #include <cstddef>
@@ -7,15 +15,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/game_session.h"
-#include "app/new_game.h"
-#include "enemies/enemies.h"
-#include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
-#include "platform/kit.h"
-#include "player/player_ship.h"
-#include "tests/app/new_game_fixture.h"
 
 namespace {
 

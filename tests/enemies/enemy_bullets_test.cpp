@@ -1,17 +1,17 @@
+#include "app/new_game.h"
 #include "enemies/enemy_bullets.h"
+#include "platform/kit.h"
+#include "platform/kit_test.h"
+#include "state/enemy_bullet.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "tests/app/new_game_fixture.h"
 
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/new_game.h"
-#include "enemies/particles.h"
-#include "platform/kit.h"
-#include "platform/kit_test.h"
-#include "player/player_ship.h"
-#include "tests/app/new_game_fixture.h"
 
 namespace {
 

@@ -1,7 +1,14 @@
 // The HUD drawn through real OpenGL offscreen and read back: the bars at
 // their rows in their colours, and the reticle where the aim point projects.
 
+#include "app/main_loop.h"
 #include "frontend/hud.h"
+#include "platform/kit_test.h"
+#include "state/boss_unit.h"
+#include "state/camera_rig.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+#include "state/result_tally.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +16,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/game_session.h"
-#include "app/main_loop.h"
-#include "frontend/results.h"
-#include "platform/kit_test.h"
-#include "player/player_ship.h"
-#include "stage/boss.h"
 
 namespace {
 

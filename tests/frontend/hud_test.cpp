@@ -1,4 +1,11 @@
+#include "../render/draw_trace.h"
 #include "frontend/hud.h"
+#include "platform/kit_test.h"
+#include "state/boss_unit.h"
+#include "state/camera_rig.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+#include "state/result_tally.h"
 
 #include <cstddef>
 #include <deque>
@@ -6,13 +13,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/game_session.h"
-#include "frontend/results.h"
-#include "platform/kit_test.h"
-#include "player/player_ship.h"
-#include "stage/boss.h"
-#include "../render/draw_trace.h"
 
 namespace {
 

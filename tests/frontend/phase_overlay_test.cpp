@@ -1,9 +1,8 @@
 #include "frontend/phase_overlay.h"
+#include "platform/kit_test.h"
+#include "state/game_session.h"
 
 #include <gtest/gtest.h>
-
-#include "app/game_session.h"
-#include "platform/kit_test.h"
 
 namespace {
 

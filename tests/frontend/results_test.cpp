@@ -1,4 +1,9 @@
 #include "frontend/results.h"
+#include "platform/kit_test.h"
+#include "state/asset_handles.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+#include "state/result_tally.h"
 
 #include <cstdint>
 #include <ostream>
@@ -6,11 +11,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/assets.h"
-#include "app/game_session.h"
-#include "platform/kit_test.h"
-#include "player/player_ship.h"
 
 namespace {
 

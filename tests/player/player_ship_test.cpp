@@ -1,20 +1,22 @@
+#include "app/new_game.h"
+#include "input/key_latch.h"
+#include "platform/kit_test.h"
 #include "player/player_ship.h"
+#include "player/player_weapons.h"
+#include "state/boss_unit.h"
+#include "state/enemy.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "state/player_shot.h"
+#include "state/result_tally.h"
+#include "tests/app/new_game_fixture.h"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/game_session.h"
-#include "app/new_game.h"
-#include "enemies/enemies.h"
-#include "enemies/particles.h"
-#include "frontend/results.h"
-#include "platform/kit_test.h"
-#include "player/player_weapons.h"
-#include "stage/boss.h"
-#include "tests/app/new_game_fixture.h"
 
 namespace {
 

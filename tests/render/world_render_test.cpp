@@ -1,7 +1,19 @@
 // The world drawn through real OpenGL offscreen and read back: the fighter
 // and its exhaust from the chase camera, gun-shot glows and muzzle flashes.
 
+#include "app/main_loop.h"
+#include "frontend/hud.h"
+#include "platform/kit_test.h"
 #include "render/world.h"
+#include "state/asset_handles.h"
+#include "state/boss_unit.h"
+#include "state/camera_rig.h"
+#include "state/enemy.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "state/player_shot.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,18 +22,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/assets.h"
-#include "app/game_session.h"
-#include "app/main_loop.h"
-#include "enemies/enemies.h"
-#include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
-#include "frontend/hud.h"
-#include "platform/kit_test.h"
-#include "player/player_ship.h"
-#include "player/player_weapons.h"
-#include "stage/boss.h"
 
 namespace {
 

@@ -1,4 +1,15 @@
+#include "draw_trace.h"
+#include "effects/particles.h"
+#include "platform/kit_test.h"
 #include "render/world.h"
+#include "state/asset_handles.h"
+#include "state/boss_unit.h"
+#include "state/enemy.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "state/player_shot.h"
 
 #include <cmath>
 #include <cstddef>
@@ -9,17 +20,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/assets.h"
-#include "app/game_session.h"
-#include "enemies/enemies.h"
-#include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
-#include "platform/kit_test.h"
-#include "player/player_ship.h"
-#include "player/player_weapons.h"
-#include "stage/boss.h"
-#include "draw_trace.h"
 
 namespace {
 

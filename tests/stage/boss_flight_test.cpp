@@ -1,4 +1,13 @@
+#include "platform/kit.h"
 #include "stage/boss_flight.h"
+#include "stage/stage_difficulty.h"
+#include "state/boss_unit.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "state/stage_script.h"
+#include "tests/app/new_game_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,16 +16,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/game_session.h"
-#include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
-#include "platform/kit.h"
-#include "player/player_ship.h"
-#include "stage/boss.h"
-#include "stage/stage_difficulty.h"
-#include "stage/stage_script.h"
-#include "tests/app/new_game_fixture.h"
 
 namespace {
 

@@ -1,21 +1,20 @@
+#include "platform/kit.h"
+#include "stage/boss_flight.h"
 #include "stage/boss_weapons.h"
+#include "stage/stage_difficulty.h"
+#include "state/boss_unit.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "state/stage_script.h"
+#include "tests/app/new_game_fixture.h"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/game_session.h"
-#include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
-#include "platform/kit.h"
-#include "player/player_ship.h"
-#include "stage/boss.h"
-#include "stage/boss_flight.h"
-#include "stage/stage_difficulty.h"
-#include "stage/stage_script.h"
-#include "tests/app/new_game_fixture.h"
 
 namespace {
 
@@ -24,7 +23,6 @@ constexpr int kMark = 8;
 constexpr int kSegment = 9;
 constexpr std::int16_t kShell = 3;
 constexpr std::int16_t kBeamCore = 0;
-
 
 Vec3& BossAt() { return BossUnit.position[0]; }
 

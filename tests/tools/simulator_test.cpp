@@ -1,4 +1,6 @@
+#include "state/game_session.h"
 #include "tools/sim/simulator.h"
+#include "tools/sim/state_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +14,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include "app/game_session.h"
-#include "tools/sim/state_json.h"
 
 namespace {
 

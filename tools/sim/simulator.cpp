@@ -1,22 +1,22 @@
+#include "app/main_loop.h"
+#include "state/boss_unit.h"
+#include "state/camera_rig.h"
+#include "state/enemy.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "state/player_shot.h"
+#include "state/result_tally.h"
+#include "state/stage_script.h"
 #include "tools/sim/simulator.h"
+#include "tools/sim/state_json.h"
 
 #include <charconv>
 #include <cstdio>
 #include <ostream>
 #include <set>
 #include <utility>
-
-#include "app/game_session.h"
-#include "app/main_loop.h"
-#include "enemies/enemies.h"
-#include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
-#include "frontend/results.h"
-#include "player/player_ship.h"
-#include "player/player_weapons.h"
-#include "stage/boss.h"
-#include "stage/stage_script.h"
-#include "tools/sim/state_json.h"
 
 namespace {
 

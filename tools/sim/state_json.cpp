@@ -1,20 +1,19 @@
+#include "math/vec3.h"
+#include "state/boss_unit.h"
+#include "state/enemy.h"
+#include "state/enemy_bullet.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
+#include "state/player_ship.h"
+#include "state/player_shot.h"
+#include "state/result_tally.h"
+#include "state/stage_script.h"
 #include "tools/sim/state_json.h"
 
 #include <charconv>
 #include <cmath>
 #include <concepts>
 #include <cstddef>
-
-#include "app/game_session.h"
-#include "enemies/enemies.h"
-#include "enemies/enemy_bullets.h"
-#include "enemies/particles.h"
-#include "frontend/results.h"
-#include "math/vec3.h"
-#include "player/player_ship.h"
-#include "player/player_weapons.h"
-#include "stage/boss.h"
-#include "stage/stage_script.h"
 
 namespace {
 

@@ -1,17 +1,15 @@
-#include "frontend/front_end.h"
+#include "app/main_loop.h"
+#include "platform/kit_test.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+#include "state/player_shot.h"
+#include "state/result_tally.h"
+#include "tests/app/game_fixture.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/game_session.h"
-#include "app/main_loop.h"
-#include "frontend/results.h"
-#include "platform/kit_test.h"
-#include "tests/app/game_fixture.h"
-#include "player/player_ship.h"
-#include "player/player_weapons.h"
 
 namespace {
 

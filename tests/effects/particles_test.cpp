@@ -1,4 +1,9 @@
-#include "enemies/particles.h"
+#include "../render/draw_trace.h"
+#include "effects/particles.h"
+#include "platform/kit_test.h"
+#include "state/asset_handles.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +12,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "app/assets.h"
-#include "app/game_session.h"
-#include "platform/kit_test.h"
-#include "../render/draw_trace.h"
 
 namespace {
 

@@ -1,7 +1,4 @@
-#include "app/game_session.h"
-
-GameSessionTable GameSession;
-CameraRigTable CameraRig;
+#include "input/key_latch.h"
 
 bool KeyNewlyPressed(KitKey key, std::int32_t latch) { return KitKeyDown(key) != 0 && latch == 0; }
 

@@ -1,16 +1,17 @@
-#include "frontend/front_end.h"
-
-#include <cstring>
+#include "app/front_end.h"
 
 #include "app/assets.h"
-#include "app/game_session.h"
 #include "app/new_game.h"
 #include "frontend/fade_box.h"
-#include "frontend/gradient_bars.h"
+#include "frontend/menu_screens.h"
 #include "frontend/results.h"
+#include "input/key_latch.h"
 #include "platform/kit.h"
-#include "player/player_ship.h"
-#include "player/player_weapons.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+#include "state/player_shot.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -28,10 +29,6 @@ enum Screen : int {
     kAfterTitles = -6,
 };
 
-// Passes the loading screen shows after the one that starts the game.
-constexpr int kLoadingPasses = 60;
-// The menu cursor bar grows to its full width in this many passes.
-constexpr int kCursorGrowPasses = 5;
 // The timed screens' animation clock reads this once complete.
 constexpr std::uint32_t kAnimationDone = 1000;
 
@@ -41,32 +38,7 @@ struct FrontEnd {
     int screen = kTitle;
     int loadFrames = 0;
     int cursorGrow = 0;
-    int pulse = 0;
 };
-
-struct MenuItem {
-    const char* label;
-    const char* caption;
-};
-
-constexpr MenuItem kDifficulties[3] = {
-    {"Easy (かんたん)", "ゲームが苦手な人向け"},
-    {"Nomal( ふつう )", "普通な人向け"},
-    {"Hard(むずかしい)", "やる気のある人向け"},
-};
-
-constexpr MenuItem kStages[3] = {
-    {"ステージ1", "未完成"},
-    {"ステージ2", "まだありません"},
-    {"ステージ3", "まだありません"},
-};
-
-KitColor White() { return KitRGB(255, 255, 255); }
-
-void DrawCentred(int y, const char* text, KitColor colour) {
-    const int width = KitTextWidth(text, static_cast<int>(std::strlen(text)), 0);
-    KitDrawText(320 - width / 2, y, text, colour, 0);
-}
 
 // Up and Down move a menu value within [low, high].
 void StepMenuValue(int& value, int low, int high) {
@@ -196,89 +168,22 @@ void UpdateLatches(FrontEnd& fe) {
     UpdateKeyLatch(session.xLatch, KitKey::X);
 }
 
-// A triangle wave over 120 passes, -30..30.
-int Pulse() {
-    const int r = static_cast<int>(GameSession.frameCounter % 120);
-    return r < 60 ? r - 30 : 90 - r;
-}
-
-void DrawTitleText() {
-    KitSetFontSize(48);
-    DrawCentred(100, "3Dシューティング", White());
-    KitSetFontSize(24);
-}
-
-void DrawLastResult() {
-    const ResultTallyTable& result = ResultTally;
-    // Letters by RankLetterIndex; SS is an S with a second one drawn after it.
-    constexpr char kLetters[] = "DCBASS";
-    constexpr int kDoubleS = 5;
-    const int rank = RankLetterIndex(result.rating);
-    KitDrawTextF(200, 400, White(), "前回のスコア:%6d", result.total);
-    if (rank == kDoubleS) {
-        KitDrawText(200 + KitTextWidth("100.0/100 : Rank S", 18, 0), 425, "S", White(), 0);
-    }
-    KitDrawTextF(200, 425, White(), "%3.1f/100 : Rank %c", result.rating * 100, kLetters[rank]);
-}
-
-void DrawTitle(const FrontEnd& fe) {
-    GameSession.fadeLevel = 255;
-    DrawTitleText();
-    const int grey = 225 + fe.pulse;
-    DrawCentred(300, "Ｚキーでスタート", KitRGB(grey, grey, grey));
-    if (PlayerShot.cursor != -1) {
-        DrawLastResult();
-    }
-}
-
-// The footer of both menus: the key help, then the cursor bar (brightest at
-// its left end, growing to 50..640 in five passes) and its underline.
-void DrawMenuFooter(const FrontEnd& fe, int cursorTop) {
-    KitSetBlend(2, 255);
-    DrawCentred(450, "↑↓で選んで Ｚで決定  Ｘで戻る", White());
-    const int right = 50 + fe.cursorGrow * 590 / kCursorGrowPasses;
-    const int b = 100 + fe.pulse;
-    DrawGradientBarH(50, cursorTop, right, cursorTop + 100, 80, b, b, b, 0, 0, 0);
-    KitDrawLine(50, cursorTop + 100, right, cursorTop + 100, White(), 1);
-}
-
-void DrawMenu(const FrontEnd& fe, const char* heading, const MenuItem (&items)[3], int selected) {
-    KitSetFontSize(32);
-    DrawCentred(50, heading, White());
-    for (int i = 0; i < 3; ++i) {
-        KitDrawText(100, 150 + 100 * i, items[i].label, White(), 0);
-    }
-    KitSetFontSize(24);
-    for (int i = 0; i < 3; ++i) {
-        KitDrawText(100, 200 + 100 * i, items[i].caption, White(), 0);
-    }
-    DrawMenuFooter(fe, selected * 100 + 140);
-}
-
-void DrawLoading(const FrontEnd& fe) {
-    KitSetBlend(2, 255);
-    const int progress = 20 + fe.loadFrames * 600 / kLoadingPasses;
-    DrawGradientBarV(20, 450, progress, 474, 24, 100, 100, 100, 200, 200, 200);
-    KitDrawLine(progress, 474, 620, 474, White(), 1);
-    DrawCentred(450, "しばらくお待ちください", White());
-}
-
 void DrawScreen(FrontEnd& fe) {
     switch (fe.screen) {
     case kTitle:
-        DrawTitle(fe);
+        DrawTitleScreen();
         break;
     case kModeScreen:
-        DrawTitleText();
+        DrawModeScreen();
         break;
     case kDifficultyMenu:
-        DrawMenu(fe, "難易度を選んでください", kDifficulties, GameSession.difficulty);
+        DrawDifficultyMenu(fe.cursorGrow);
         break;
     case kStageMenu:
-        DrawMenu(fe, "ステージを選んでください", kStages, GameSession.stage - 1);
+        DrawStageMenu(fe.cursorGrow);
         break;
     case kLoading:
-        DrawLoading(fe);
+        DrawLoadingScreen(fe.loadFrames);
         break;
     case kResultEntry:
         fe.screen = kTallyScreen;
@@ -322,7 +227,6 @@ int RunFrontEnd() {
         KitSetBlend(0, 255);
         KitSetTint(255, 255, 255);
         KitSetFontStyle(2);
-        fe.pulse = Pulse();
         DrawScreen(fe);
         DrawFadeBox();
 

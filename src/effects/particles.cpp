@@ -1,15 +1,14 @@
-#include "enemies/particles.h"
+#include "effects/particles.h"
+
+#include "math/vec3.h"
+#include "platform/kit.h"
+#include "state/asset_handles.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
 
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-
-#include "app/assets.h"
-#include "app/game_session.h"
-#include "math/vec3.h"
-#include "platform/kit.h"
-
-ParticleGroupsTable ParticleGroups;
 
 int SpawnParticle(int group, Vec3 position, int life) {
     ParticleGroupsTable& p = ParticleGroups;

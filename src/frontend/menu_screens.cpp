@@ -1,0 +1,116 @@
+#include "frontend/menu_screens.h"
+
+#include "frontend/gradient_bars.h"
+#include "frontend/results.h"
+#include "platform/kit.h"
+#include "state/game_session.h"
+#include "state/player_shot.h"
+#include "state/result_tally.h"
+
+#include <cstring>
+
+namespace {
+
+struct MenuItem {
+    const char* label;
+    const char* caption;
+};
+
+constexpr MenuItem kDifficulties[3] = {
+    {"Easy (かんたん)", "ゲームが苦手な人向け"},
+    {"Nomal( ふつう )", "普通な人向け"},
+    {"Hard(むずかしい)", "やる気のある人向け"},
+};
+
+constexpr MenuItem kStages[3] = {
+    {"ステージ1", "未完成"},
+    {"ステージ2", "まだありません"},
+    {"ステージ3", "まだありません"},
+};
+
+KitColor White() { return KitRGB(255, 255, 255); }
+
+void DrawCentred(int y, const char* text, KitColor colour) {
+    const int width = KitTextWidth(text, static_cast<int>(std::strlen(text)), 0);
+    KitDrawText(320 - width / 2, y, text, colour, 0);
+}
+
+// A triangle wave over 120 passes, -30..30.
+int Pulse() {
+    const int r = static_cast<int>(GameSession.frameCounter % 120);
+    return r < 60 ? r - 30 : 90 - r;
+}
+
+void DrawTitleText() {
+    KitSetFontSize(48);
+    DrawCentred(100, "3Dシューティング", White());
+    KitSetFontSize(24);
+}
+
+void DrawLastResult() {
+    const ResultTallyTable& result = ResultTally;
+    // Letters by RankLetterIndex; SS is an S with a second one drawn after it.
+    constexpr char kLetters[] = "DCBASS";
+    constexpr int kDoubleS = 5;
+    const int rank = RankLetterIndex(result.rating);
+    KitDrawTextF(200, 400, White(), "前回のスコア:%6d", result.total);
+    if (rank == kDoubleS) {
+        KitDrawText(200 + KitTextWidth("100.0/100 : Rank S", 18, 0), 425, "S", White(), 0);
+    }
+    KitDrawTextF(200, 425, White(), "%3.1f/100 : Rank %c", result.rating * 100, kLetters[rank]);
+}
+
+// The footer of both menus: the key help, then the cursor bar (brightest at
+// its left end, growing to 50..640 in five passes) and its underline.
+void DrawMenuFooter(int cursorGrow, int cursorTop) {
+    KitSetBlend(2, 255);
+    DrawCentred(450, "↑↓で選んで Ｚで決定  Ｘで戻る", White());
+    const int right = 50 + cursorGrow * 590 / kCursorGrowPasses;
+    const int b = 100 + Pulse();
+    DrawGradientBarH(50, cursorTop, right, cursorTop + 100, 80, b, b, b, 0, 0, 0);
+    KitDrawLine(50, cursorTop + 100, right, cursorTop + 100, White(), 1);
+}
+
+void DrawMenu(const char* heading, const MenuItem (&items)[3], int selected, int cursorGrow) {
+    KitSetFontSize(32);
+    DrawCentred(50, heading, White());
+    for (int i = 0; i < 3; ++i) {
+        KitDrawText(100, 150 + 100 * i, items[i].label, White(), 0);
+    }
+    KitSetFontSize(24);
+    for (int i = 0; i < 3; ++i) {
+        KitDrawText(100, 200 + 100 * i, items[i].caption, White(), 0);
+    }
+    DrawMenuFooter(cursorGrow, selected * 100 + 140);
+}
+
+}  // namespace
+
+void DrawTitleScreen() {
+    GameSession.fadeLevel = 255;
+    DrawTitleText();
+    const int grey = 225 + Pulse();
+    DrawCentred(300, "Ｚキーでスタート", KitRGB(grey, grey, grey));
+    // The shot ring's cursor is -1 until the first game starts.
+    if (PlayerShot.cursor != -1) {
+        DrawLastResult();
+    }
+}
+
+void DrawModeScreen() { DrawTitleText(); }
+
+void DrawDifficultyMenu(int cursorGrow) {
+    DrawMenu("難易度を選んでください", kDifficulties, GameSession.difficulty, cursorGrow);
+}
+
+void DrawStageMenu(int cursorGrow) {
+    DrawMenu("ステージを選んでください", kStages, GameSession.stage - 1, cursorGrow);
+}
+
+void DrawLoadingScreen(int loadFrames) {
+    KitSetBlend(2, 255);
+    const int progress = 20 + loadFrames * 600 / kLoadingPasses;
+    DrawGradientBarV(20, 450, progress, 474, 24, 100, 100, 100, 200, 200, 200);
+    KitDrawLine(progress, 474, 620, 474, White(), 1);
+    DrawCentred(450, "しばらくお待ちください", White());
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The front end's own screens, one pass each: the title, the hidden mode
+// screen, the two menus and the loading screen. Their pulsing highlights
+// follow GameSession.frameCounter.
+
+// The menu cursor bar grows to its full width in this many passes.
+inline constexpr int kCursorGrowPasses = 5;
+// Passes the loading screen shows after the one that starts the game.
+inline constexpr int kLoadingPasses = 60;
+
+// The game's name and the pulsing prompt; below them the last game's score
+// and rating once a game has been played. Keeps the fade box off.
+void DrawTitleScreen();
+// The game's name alone.
+void DrawModeScreen();
+// The three difficulties with their captions, the cursor bar on
+// GameSession.difficulty after `cursorGrow` passes of growth, and the keys.
+void DrawDifficultyMenu(int cursorGrow);
+// The three stages, the same way, on GameSession.stage.
+void DrawStageMenu(int cursorGrow);
+// The progress bar after `loadFrames` of kLoadingPasses, and the notice.
+void DrawLoadingScreen(int loadFrames);

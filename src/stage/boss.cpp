@@ -1,3 +1,0 @@
-#include "stage/boss.h"
-
-BossUnitTable BossUnit;
