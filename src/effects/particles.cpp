@@ -1,14 +1,14 @@
 #include "effects/particles.h"
 
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
 #include "math/vec3.h"
 #include "platform/kit.h"
 #include "state/asset_handles.h"
 #include "state/game_session.h"
 #include "state/particle_groups.h"
-
-#include <cmath>
-#include <cstdint>
-#include <initializer_list>
 
 int SpawnParticle(int group, Vec3 position, int life) {
     ParticleGroupsTable& p = ParticleGroups;

@@ -1,10 +1,10 @@
 #include "enemies/enemies.h"
 
+#include <iterator>
+
 #include "effects/particles.h"
 #include "state/enemy.h"
 #include "state/particle_groups.h"
-
-#include <iterator>
 
 int SpawnEnemy(int kind) {
     if (Enemy.nextSlot >= EnemyTable::kSlots) {

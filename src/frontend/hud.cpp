@@ -1,5 +1,8 @@
 #include "frontend/hud.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "math/vec3.h"
 #include "platform/kit.h"
 #include "state/boss_unit.h"
@@ -7,9 +10,6 @@
 #include "state/game_session.h"
 #include "state/player_ship.h"
 #include "state/result_tally.h"
-
-#include <cstddef>
-#include <cstdint>
 
 namespace {
 

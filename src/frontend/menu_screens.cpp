@@ -1,13 +1,13 @@
 #include "frontend/menu_screens.h"
 
+#include <cstring>
+
 #include "frontend/gradient_bars.h"
 #include "frontend/results.h"
 #include "platform/kit.h"
 #include "state/game_session.h"
 #include "state/player_shot.h"
 #include "state/result_tally.h"
-
-#include <cstring>
 
 namespace {
 

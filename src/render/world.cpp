@@ -1,5 +1,9 @@
 #include "render/world.h"
 
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
 #include "effects/particles.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
@@ -10,10 +14,6 @@
 #include "state/game_session.h"
 #include "state/player_ship.h"
 #include "state/player_shot.h"
-
-#include <cmath>
-#include <cstdint>
-#include <initializer_list>
 
 namespace {
 

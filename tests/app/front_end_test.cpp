@@ -1,3 +1,8 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "app/main_loop.h"
 #include "platform/kit_test.h"
 #include "state/game_session.h"
@@ -5,11 +10,6 @@
 #include "state/player_shot.h"
 #include "state/result_tally.h"
 #include "tests/app/game_fixture.h"
-
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,3 @@
-#include "app/main_loop.h"
-#include "app/new_game.h"
-#include "platform/kit_test.h"
-#include "state/camera_rig.h"
-#include "state/game_session.h"
-#include "state/stage_script.h"
-#include "tests/app/game_fixture.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +5,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "app/main_loop.h"
+#include "app/new_game.h"
+#include "platform/kit_test.h"
+#include "state/camera_rig.h"
+#include "state/game_session.h"
+#include "state/stage_script.h"
+#include "tests/app/game_fixture.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "app/new_game.h"
 #include "state/boss_unit.h"
 #include "state/camera_rig.h"
@@ -8,8 +10,6 @@
 #include "state/player_ship.h"
 #include "state/player_shot.h"
 #include "state/result_tally.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

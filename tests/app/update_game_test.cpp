@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
 #include "app/new_game.h"
 #include "app/update_game.h"
 #include "enemies/enemies.h"
@@ -9,11 +14,6 @@
 #include "state/player_ship.h"
 #include "state/stage_script.h"
 #include "tests/app/new_game_fixture.h"
-
-#include <algorithm>
-#include <cstdint>
-
-#include <gtest/gtest.h>
 
 namespace {
 

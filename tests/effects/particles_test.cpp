@@ -1,10 +1,3 @@
-#include "../render/draw_trace.h"
-#include "effects/particles.h"
-#include "platform/kit_test.h"
-#include "state/asset_handles.h"
-#include "state/game_session.h"
-#include "state/particle_groups.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,6 +5,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "../render/draw_trace.h"
+#include "effects/particles.h"
+#include "platform/kit_test.h"
+#include "state/asset_handles.h"
+#include "state/game_session.h"
+#include "state/particle_groups.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "app/new_game.h"
 #include "enemies/enemies.h"
 #include "state/enemy.h"
 #include "state/game_session.h"
 #include "state/particle_groups.h"
 #include "state/result_tally.h"
-
-#include <cstddef>
-#include <initializer_list>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

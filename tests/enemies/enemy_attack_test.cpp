@@ -1,3 +1,11 @@
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "app/new_game.h"
 #include "enemies/enemy_attack.h"
 #include "platform/kit.h"
@@ -7,14 +15,6 @@
 #include "state/particle_groups.h"
 #include "state/player_ship.h"
 #include "tests/app/new_game_fixture.h"
-
-#include <cmath>
-#include <cstddef>
-#include <cstdint>
-#include <initializer_list>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

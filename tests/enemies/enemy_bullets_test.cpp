@@ -1,3 +1,9 @@
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "app/new_game.h"
 #include "enemies/enemy_bullets.h"
 #include "platform/kit.h"
@@ -6,12 +12,6 @@
 #include "state/particle_groups.h"
 #include "state/player_ship.h"
 #include "tests/app/new_game_fixture.h"
-
-#include <cstdint>
-#include <limits>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,13 @@
 // The HUD drawn through real OpenGL offscreen and read back: the bars at
 // their rows in their colours, and the reticle where the aim point projects.
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "app/main_loop.h"
 #include "frontend/hud.h"
 #include "platform/kit_test.h"
@@ -9,13 +16,6 @@
 #include "state/game_session.h"
 #include "state/player_ship.h"
 #include "state/result_tally.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

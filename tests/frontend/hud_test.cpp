@@ -1,3 +1,10 @@
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "../render/draw_trace.h"
 #include "frontend/hud.h"
 #include "platform/kit_test.h"
@@ -6,13 +13,6 @@
 #include "state/game_session.h"
 #include "state/player_ship.h"
 #include "state/result_tally.h"
-
-#include <cstddef>
-#include <deque>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

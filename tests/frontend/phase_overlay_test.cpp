@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "frontend/phase_overlay.h"
 #include "platform/kit_test.h"
 #include "state/game_session.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

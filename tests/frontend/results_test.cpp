@@ -1,16 +1,16 @@
-#include "frontend/results.h"
-#include "platform/kit_test.h"
-#include "state/asset_handles.h"
-#include "state/game_session.h"
-#include "state/player_ship.h"
-#include "state/result_tally.h"
-
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "frontend/results.h"
+#include "platform/kit_test.h"
+#include "state/asset_handles.h"
+#include "state/game_session.h"
+#include "state/player_ship.h"
+#include "state/result_tally.h"
 
 namespace {
 

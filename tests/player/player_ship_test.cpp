@@ -1,3 +1,9 @@
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "app/new_game.h"
 #include "input/key_latch.h"
 #include "platform/kit_test.h"
@@ -11,12 +17,6 @@
 #include "state/player_shot.h"
 #include "state/result_tally.h"
 #include "tests/app/new_game_fixture.h"
-
-#include <cmath>
-#include <cstdint>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,3 +1,9 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "app/new_game.h"
 #include "platform/kit_test.h"
 #include "player/player_weapons.h"
@@ -7,12 +13,6 @@
 #include "state/player_shot.h"
 #include "state/result_tally.h"
 #include "tests/app/new_game_fixture.h"
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,14 @@
 // The world drawn through real OpenGL offscreen and read back: the fighter
 // and its exhaust from the chase camera, gun-shot glows and muzzle flashes.
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "app/main_loop.h"
 #include "frontend/hud.h"
 #include "platform/kit_test.h"
@@ -14,14 +22,6 @@
 #include "state/particle_groups.h"
 #include "state/player_ship.h"
 #include "state/player_shot.h"
-
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,3 +1,13 @@
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "draw_trace.h"
 #include "effects/particles.h"
 #include "platform/kit_test.h"
@@ -10,16 +20,6 @@
 #include "state/particle_groups.h"
 #include "state/player_ship.h"
 #include "state/player_shot.h"
-
-#include <cmath>
-#include <cstddef>
-#include <cstdint>
-#include <deque>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,3 +1,11 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "platform/kit.h"
 #include "stage/boss_flight.h"
 #include "stage/stage_difficulty.h"
@@ -8,14 +16,6 @@
 #include "state/player_ship.h"
 #include "state/stage_script.h"
 #include "tests/app/new_game_fixture.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <functional>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

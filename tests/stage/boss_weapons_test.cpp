@@ -1,3 +1,9 @@
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "platform/kit.h"
 #include "stage/boss_flight.h"
 #include "stage/boss_weapons.h"
@@ -9,12 +15,6 @@
 #include "state/player_ship.h"
 #include "state/stage_script.h"
 #include "tests/app/new_game_fixture.h"
-
-#include <cmath>
-#include <cstdint>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,3 +1,9 @@
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "app/new_game.h"
 #include "stage/stage_script.h"
 #include "state/boss_unit.h"
@@ -10,12 +16,6 @@
 #include "state/result_tally.h"
 #include "state/stage_script.h"
 #include "tests/app/new_game_fixture.h"
-
-#include <array>
-#include <cstdint>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "tools/check_floors/floors.h"
-
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tools/check_floors/floors.h"
 
 namespace {
 

@@ -1,7 +1,3 @@
-#include "state/game_session.h"
-#include "tools/sim/simulator.h"
-#include "tools/sim/state_json.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "state/game_session.h"
+#include "tools/sim/simulator.h"
+#include "tools/sim/state_json.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "tools/check_floors/floors.h"
-
 #include <cctype>
 #include <regex>
 #include <string>
+
+#include "tools/check_floors/floors.h"
 
 namespace {
 

@@ -1,3 +1,8 @@
+#include <charconv>
+#include <cmath>
+#include <concepts>
+#include <cstddef>
+
 #include "math/vec3.h"
 #include "state/boss_unit.h"
 #include "state/enemy.h"
@@ -9,11 +14,6 @@
 #include "state/result_tally.h"
 #include "state/stage_script.h"
 #include "tools/sim/state_json.h"
-
-#include <charconv>
-#include <cmath>
-#include <concepts>
-#include <cstddef>
 
 namespace {
 
