@@ -1,17 +1,19 @@
 #include "app/front_end.h"
 
+#include <cstdint>
+
 #include "app/assets.h"
 #include "app/new_game.h"
+#include "cues/cues.h"
 #include "frontend/fade_box.h"
 #include "frontend/menu_screens.h"
 #include "frontend/results.h"
 #include "input/key_latch.h"
 #include "platform/kit.h"
+#include "sound/sound.h"
 #include "state/game_session.h"
 #include "state/player_ship.h"
 #include "state/player_shot.h"
-
-#include <cstdint>
 
 namespace {
 
@@ -44,9 +46,23 @@ struct FrontEnd {
 void StepMenuValue(int& value, int low, int high) {
     if (KeyNewlyPressed(KitKey::Up, GameSession.upLatch) && value > low) {
         value -= 1;
+        RaiseCue(Cue::MenuMove);
     }
     if (KeyNewlyPressed(KitKey::Down, GameSession.downLatch) && value < high) {
         value += 1;
+        RaiseCue(Cue::MenuMove);
+    }
+}
+
+// Z goes on to `next`, X back to `previous`, each with its sound.
+void ConfirmOrBack(FrontEnd& fe, bool z, bool x, int next, int previous) {
+    if (z) {
+        fe.screen = next;
+        RaiseCue(Cue::MenuConfirm);
+    }
+    if (x) {
+        fe.screen = previous;
+        RaiseCue(Cue::MenuBack);
     }
 }
 
@@ -64,6 +80,7 @@ void HandleTimedScreen(FrontEnd& fe) {
         session.fadeLevel -= 17;
     }
     if (KeyNewlyPressed(KitKey::Z, session.zLatch)) {
+        RaiseCue(Cue::MenuConfirm);
         if (session.phaseFrames < kAnimationDone) {
             session.phaseFrames = kAnimationDone;
         } else {
@@ -84,33 +101,19 @@ bool HandleInput(FrontEnd& fe) {
     const bool x = KeyNewlyPressed(KitKey::X, session.xLatch);
     switch (fe.screen) {
     case kTitle:
-        if (z) {
-            fe.screen = kDifficultyMenu;
-        }
+        ConfirmOrBack(fe, z, false, kDifficultyMenu, kTitle);
         break;
     case kModeScreen:
         StepMenuValue(session.startMode, 0, 1);
         GrowCursor(fe);
-        if (z) {
-            fe.screen = kDifficultyMenu;
-        }
-        if (x) {
-            fe.screen = kTitle;
-        }
+        ConfirmOrBack(fe, z, x, kDifficultyMenu, kTitle);
         break;
     case kDifficultyMenu: {
         int difficulty = session.difficulty;
         StepMenuValue(difficulty, 0, 2);
         session.difficulty = static_cast<std::uint16_t>(difficulty);
         GrowCursor(fe);
-        if (z && session.startMode == 0) {
-            fe.screen = kLoading;
-        } else if (z && session.startMode == 1) {
-            fe.screen = kStageMenu;
-        }
-        if (x) {
-            fe.screen = kModeScreen;
-        }
+        ConfirmOrBack(fe, z, x, session.startMode == 0 ? kLoading : kStageMenu, kModeScreen);
         break;
     }
     case kStageMenu: {
@@ -119,12 +122,7 @@ bool HandleInput(FrontEnd& fe) {
         StepMenuValue(stage, 1, 1);
         session.stage = static_cast<std::uint16_t>(stage);
         GrowCursor(fe);
-        if (z) {
-            fe.screen = kLoading;
-        }
-        if (x) {
-            fe.screen = kDifficultyMenu;
-        }
+        ConfirmOrBack(fe, z, x, kLoading, kDifficultyMenu);
         break;
     }
     case kLoading:
@@ -139,6 +137,7 @@ bool HandleInput(FrontEnd& fe) {
             fe.loadFrames += 1;
         } else {
             fe.loadFrames = 0;
+            RaiseCue(Cue::LoadingDone);
             return true;
         }
         break;
@@ -166,6 +165,15 @@ void UpdateLatches(FrontEnd& fe) {
     UpdateKeyLatch(session.downLatch, KitKey::Down);
     UpdateKeyLatch(session.zLatch, KitKey::Z);
     UpdateKeyLatch(session.xLatch, KitKey::X);
+}
+
+// The title's music on the title and the menus; quiet while loading; the
+// last game's sting plays out on the result screens.
+Music MusicOfScreen(int screen) {
+    if (screen == kLoading) {
+        return Music::Silence;
+    }
+    return screen >= 0 ? Music::Title : Music::Keep;
 }
 
 void DrawScreen(FrontEnd& fe) {
@@ -229,6 +237,7 @@ int RunFrontEnd() {
         KitSetFontStyle(2);
         DrawScreen(fe);
         DrawFadeBox();
+        UpdateSound(MusicOfScreen(fe.screen));
 
         KitPresent();
         KitWaitVBlank(1);

@@ -12,6 +12,7 @@
 #include "player/player_ship.h"
 #include "player/player_weapons.h"
 #include "render/world.h"
+#include "sound/sound.h"
 #include "state/camera_rig.h"
 #include "state/game_session.h"
 #include "state/player_shot.h"
@@ -43,11 +44,19 @@ void DrawPauseLine() {
     KitDrawText(0, 30, "ポーズ中    何かキーを押すと再開します", KitRGB(255, 255, 255), 0);
 }
 
-// Blocks until any key is pressed; the game does not advance meanwhile. A
-// fade that was in progress restarts from full brightness.
+// Blocks until any key but M is pressed; the game does not advance
+// meanwhile, and M mutes or unmutes without ending the pause. A fade that
+// was in progress restarts from full brightness.
 void WaitOutPause() {
     KitWaitVBlank(1);
-    KitWaitAnyKey();
+    for (;;) {
+        KitWaitAnyKey();
+        if (KitKeyDown(KitKey::M) == 0 || KitPumpMessages() != 0) {
+            break;
+        }
+        ToggleMute();
+    }
+    ResumeSound();
     GameSession.paused = 0;
     GameSession.fadeLevel = 255;
     GameSession.spaceLatch = 1;
@@ -84,11 +93,15 @@ void DrawFrame() {
     }
     EaseMainCamera();
     DrawPhaseOverlay();
+    // The main camera is still the one the world was drawn with, which
+    // places the world's sounds.
+    UpdateSound(MusicOfPlay());
 
     if (KitKeyDown(KitKey::Space) != 0 && GameSession.spaceLatch == 0) {
         GameSession.fadeLevel = kPauseFadeLevel;
         GameSession.paused = 1;
         GameSession.spaceLatch = 1;
+        PauseSound();
     }
     if (GameSession.fadeLevel < 255) {
         DrawFadeBox();
@@ -122,6 +135,7 @@ int StartUp() {
     KitSetPresentVSync(0);
     KitSetFontStyle(2);
     LoadStartUpAssets();
+    LoadSounds();
     KitSetPerspective(1.0471966f);  // 60 degrees with pi = 3.14159
     KitSetClipRange(300, 30000);
     GameSession.stage = 0;

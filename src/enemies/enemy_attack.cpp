@@ -1,5 +1,9 @@
 #include "enemies/enemy_attack.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "cues/cues.h"
 #include "effects/particles.h"
 #include "enemies/enemy_bullets.h"
 #include "math/vec3.h"
@@ -7,9 +11,6 @@
 #include "state/enemy.h"
 #include "state/game_session.h"
 #include "state/player_ship.h"
-
-#include <cmath>
-#include <cstdint>
 
 namespace {
 
@@ -272,6 +273,10 @@ void UpdateEnemyAttack(int slot) {
     const std::int32_t f = Enemy.attackFrames[slot];
     if (f % v.period[pattern - 1] == 0) {
         FireVolley(pattern, slot, f, v);
+        // The small kind's shots are too many to hear one by one.
+        if (Enemy.kind[slot] != 0) {
+            RaiseWorldCue(Cue::HeavyVolley, Enemy.position[slot]);
+        }
     }
     if (pattern != kString || v.stringStepEnds) {
         EndStepWhenDone(slot);

@@ -1,12 +1,13 @@
 #include "enemies/enemy_bullets.h"
 
+#include <cmath>
+#include <limits>
+
+#include "cues/cues.h"
 #include "effects/particles.h"
 #include "platform/kit.h"
 #include "state/enemy_bullet.h"
 #include "state/player_ship.h"
-
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -153,5 +154,6 @@ void UpdateEnemyBullets() {
             PlayerShip.hitPoints -= 1;
         }
         SpawnParticle(kFlashGroup, b.position[slot], kFlashLife);
+        RaiseCue(Cue::PlayerHit);
     }
 }

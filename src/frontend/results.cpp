@@ -1,15 +1,16 @@
 #include "frontend/results.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "cues/cues.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
 #include "state/asset_handles.h"
 #include "state/game_session.h"
 #include "state/player_ship.h"
 #include "state/result_tally.h"
-
-#include <cmath>
-#include <cstdint>
-#include <limits>
 
 namespace {
 
@@ -31,6 +32,8 @@ constexpr int kTitlesHeaderX = 5;
 constexpr int kSlideFrames = 30;
 
 constexpr int kSparkleCount = 30;
+// The rank letter (row 25) slides in from frame 281 and is half lit at 296.
+constexpr int kRankLandsAt = 296;
 constexpr int kRankLetterCopies = 4;
 
 struct Rgb {
@@ -152,8 +155,10 @@ RowLook RowAt(int row, int t, int restX) {
 
 // How much of row r's number is shown: 0 up to frame 25r + 60, rising over
 // the next 20 frames, then 1.
+constexpr int kCountUpStart = 60;
+constexpr int kTotalShownAt = 25 * 4 + kCountUpStart + 20;
 float CountUp(int row, int t) {
-    const int before = 25 * row + 60;
+    const int before = 25 * row + kCountUpStart;
     if (t <= before) {
         return 0.0f;
     }
@@ -184,6 +189,9 @@ void DrawSparkles(int row, int brightness, int cx, int cy) {
 void DrawTallyHeader(int t) {
     const RowLook header = HeaderAt(t, kTallyHeaderX);
     const int b = header.brightness;
+    if (t == 1) {
+        RaiseCue(PlayerShip.hitPoints > 0 ? Cue::StageClear : Cue::Failed);
+    }
     if (PlayerShip.hitPoints > 0) {
         KitDrawText(40 + header.x, 50, "Clear!", KitRGB(b, b, 0), 0);
     } else {
@@ -193,6 +201,17 @@ void DrawTallyHeader(int t) {
 
 void DrawScoreRows(int t) {
     const ResultTallyTable& tally = ResultTally;
+    // A tick every third frame while a row counts up; the total appears
+    // whole, with one.
+    for (int row = 1; row <= 3; ++row) {
+        const float k = CountUp(row, t);
+        if (k > 0 && k < 1 && (t - kCountUpStart - 25 * row) % 3 == 1) {
+            RaiseCue(Cue::TallyTick);
+        }
+    }
+    if (t == kTotalShownAt) {
+        RaiseCue(Cue::TallyTick);
+    }
     const RowLook base = RowAt(1, t, kTallyRowX);
     KitDrawTextF(base.x, 100, Grey(base.brightness), "基本スコア　　:%6d",
                  Counted(tally.killScore + tally.hitScore, CountUp(1, t)));
@@ -289,6 +308,11 @@ void DrawRankLetter(int t, float rating) {
         SetTint(kWhite);
         KitSetBlend(2, b);
         const int spread = 2 * b < 255 ? static_cast<int>(100 * std::sin((b / 255 + 0.5) * kGamePi)) : 0;
+        // The scattered copies snap together the first frame the letter is
+        // half lit.
+        if (spread == 0 && t == kRankLandsAt) {
+            RaiseCue(Cue::RankStamp);
+        }
         KitSeedRandom(GameSession.frameCounter);
         for (int copy = 0; copy < kRankLetterCopies; ++copy) {
             KitSetFontSize(36);
@@ -422,6 +446,9 @@ void DrawTitlesScreen() {
         const RowLook row = RowAt(r, t, kTitleRowX);
         const Title* title = SlotTitle(slot, hpRow);
         if (title != nullptr) {
+            if (t == 10 * r + 31) {
+                RaiseCue(Cue::TitleReveal);
+            }
             const int y = 30 * r + 70;
             KitDrawText(row.x, y, title->name, Grey(row.brightness), 0);
             KitDrawText(row.x + kConditionIndent, y, title->condition, Grey(row.brightness), 0);

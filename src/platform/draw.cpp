@@ -132,17 +132,6 @@ void KitDrawPixel(int x, int y, KitColor colour) {
     }
 }
 
-namespace {
-
-// A game without its media still runs, but the player is told why it draws
-// nothing where a picture or a model should be.
-int ReportMediaFailure(const char* path, const char* reason) {
-    std::fprintf(stderr, "shooting3d: %s: %s\n", path, reason);
-    return -1;
-}
-
-}  // namespace
-
 int KitLoadImage(const char* path, int flags) {
     (void)flags;
     if (!kit::Started() || path == nullptr) {
@@ -150,11 +139,11 @@ int KitLoadImage(const char* path, int flags) {
     }
     const std::string file = kit::ResolveMediaPath(path);
     if (file.empty()) {
-        return ReportMediaFailure(path, "not found beside the program or in the working directory");
+        return kit::ReportMediaFailure(path, kit::kMediaNotFound);
     }
     const std::optional<kit::ImageData> image = kit::LoadBmp(file);
     if (!image) {
-        return ReportMediaFailure(path, "not a BMP image this game can read");
+        return kit::ReportMediaFailure(path, "not a BMP image this game can read");
     }
     const int handle = static_cast<int>(kit::images.size());
     kit::images.push_back(handle);
@@ -237,25 +226,25 @@ int KitLoadModel(const char* path) {
     }
     const std::string file = kit::ResolveMediaPath(path);
     if (file.empty()) {
-        return ReportMediaFailure(path, "not found beside the program or in the working directory");
+        return kit::ReportMediaFailure(path, kit::kMediaNotFound);
     }
     std::ifstream in(file, std::ios::binary);
     in.seekg(0, std::ios::end);
     const std::streamoff bytes = in.tellg();
     if (!in || bytes < 0) {
-        return ReportMediaFailure(path, "cannot be read");
+        return kit::ReportMediaFailure(path, "cannot be read");
     }
     if (bytes > kit::kMaxModelFileBytes) {
-        return ReportMediaFailure(path, "too large for a model");
+        return kit::ReportMediaFailure(path, "too large for a model");
     }
     in.seekg(0, std::ios::beg);
     std::string text(static_cast<std::size_t>(bytes), '\0');
     if (!in.read(text.data(), bytes)) {
-        return ReportMediaFailure(path, "cannot be read");
+        return kit::ReportMediaFailure(path, "cannot be read");
     }
     const std::optional<kit::Mesh> mesh = kit::ParseMqo(text);
     if (!mesh) {
-        return ReportMediaFailure(path, "not a Metasequoia model this game can read");
+        return kit::ReportMediaFailure(path, "not a Metasequoia model this game can read");
     }
     const int handle = static_cast<int>(kit::models.size());
     kit::models.emplace_back();

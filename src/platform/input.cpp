@@ -29,6 +29,7 @@ SDL_Scancode ScancodeOf(KitKey key) {
     case KitKey::Z: return SDL_SCANCODE_Z;
     case KitKey::X: return SDL_SCANCODE_X;
     case KitKey::Space: return SDL_SCANCODE_SPACE;
+    case KitKey::M: return SDL_GetScancodeFromKey(SDLK_m);
     }
     return SDL_SCANCODE_UNKNOWN;
 }

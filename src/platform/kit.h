@@ -1,7 +1,7 @@
 #pragma once
 
 // The game's platform kit: window, pacing, input, random numbers, 2D and 3D
-// drawing, text, images and models. Game code includes nothing else from the
+// drawing, text, images, models and sound. Game code includes nothing else from the
 // platform. Render state (blend, tint, depth test, sampling, font size) is
 // global and persists until changed.
 //
@@ -17,7 +17,8 @@ using KitColor = std::uint32_t;
 
 // Keys are read by physical position, so Z and X sit side by side on every
 // keyboard layout.
-enum class KitKey { Up, Down, Left, Right, LeftShift, Z, X, Space };
+// M, a letter chosen for its name (mute), is read where the layout puts it.
+enum class KitKey { Up, Down, Left, Right, LeftShift, Z, X, Space, M };
 
 // ---- window and loop -------------------------------------------------------
 
@@ -148,3 +149,38 @@ Vec3 KitNormalize(Vec3 v);
 float KitLength(Vec3 v);
 // Shortest distance from p to the segment a-b (to a when a equals b).
 float KitSegmentPointDistance(Vec3 a, Vec3 b, Vec3 p);
+
+// ---- sound -----------------------------------------------------------------
+//
+// Effects and music mix at 48 kHz stereo. Volumes are 0..255 (clamped); pan
+// runs from -255 (left) through 0 (centre) to 255 (right). Without an audio
+// device every operation does nothing, and loads return -1.
+
+// A WAV file, "\\" in the path a separator, looked up like images; -1 when
+// missing or malformed (one line on stderr).
+int KitLoadSound(const char* path);
+// Starts the sound on a free voice of the game's effects; returns the voice,
+// or -1 when it did not start (a sound never loaded, every voice busy).
+int KitPlaySound(int sound, int volume, int pan);
+// The same, repeating seamlessly until KitStopVoice.
+int KitLoopSound(int sound, int volume, int pan);
+// An interface sound (menus, pause), centred, on voices of its own that
+// KitPauseSounds leaves running.
+int KitPlayUiSound(int sound, int volume);
+// Changes a playing voice. A voice that has ended, and so may carry another
+// sound by now, is left alone; so is -1.
+void KitSetVoice(int voice, int volume, int pan);
+void KitStopVoice(int voice);
+// 1 holds every game voice where it is, 0 lets them play on; interface
+// voices are never held.
+void KitPauseSounds(int flag);
+// An OGG Vorbis file, streamed while it plays; -1 when missing or malformed.
+int KitLoadMusic(const char* path);
+// Fades the music that plays out over fadeMs, then the new one in over
+// fadeMs; loop 1 repeats it until changed. -1 fades out to silence.
+void KitPlayMusic(int music, int loop, int fadeMs);
+// Master, music and effects volumes; music and effects are scaled by master.
+void KitSetVolumes(int master, int music, int effects);
+// 1 silences everything without stopping it; 0 brings the volumes back.
+void KitSetMute(int flag);
+int KitMuted();

@@ -22,6 +22,8 @@ void ClockStart(bool virtualClock, bool vsyncPaced);
 void ClockStop();
 void ClockTick();
 void ClockNotePresent();
+// KitWaitVBlank ticks since KitInit: the frame number sounds are stamped with.
+int ClockTicks();
 
 // input.cpp: the input seam. The script advances one tick per clock tick;
 // keys change only when messages are pumped.
@@ -48,5 +50,17 @@ void Record(const char* name, std::initializer_list<double> args, std::string_vi
 // media_path.cpp: "media\\x" names a file beside the executable, or else in
 // the working directory; empty when neither exists.
 std::string ResolveMediaPath(std::string_view path);
+// A game without its media still runs, but the player is told why a picture,
+// a model or a sound is missing: one line on stderr. Returns -1, the handle
+// of what failed to load.
+int ReportMediaFailure(const char* path, const char* reason);
+inline constexpr const char* kMediaNotFound = "not found beside the program or in the working directory";
+
+// audio.cpp: the audio seam, SDL_mixer or a recorder of what was played.
+void AudioStart(bool recorded);
+void AudioStop();
+// Once per pumped pass: starts music that waits for the previous one's
+// fade-out.
+void AudioPump();
 
 }  // namespace kit

@@ -15,11 +15,12 @@ struct KitTestModes {
     bool nullDisplay = false;    // no window and no OpenGL; drawing does nothing
     bool virtualClock = false;   // KitWaitVBlank returns at once; time advances 1/60 s per tick
     bool scriptedInput = false;  // keys come from KitTestSetKeyScript
+    bool recordedAudio = false;  // no audio device; what is played is recorded
 };
 
 // Takes effect at the next KitInit. KitShutdown returns to the real modes.
 void KitTestSetModes(const KitTestModes& modes);
-// All three headless sides.
+// All four headless sides.
 KitTestModes KitTestHeadless();
 
 using KitKeySet = std::uint32_t;
@@ -60,3 +61,20 @@ struct KitOp {
 void KitTestRecord(bool on);
 const std::vector<KitOp>& KitTestOps();
 void KitTestClearOps();
+
+// What the game asked of the audio, in order. `what` is "play", "loop",
+// "ui", "stop", "pause" (volume 1 holds, 0 resumes), "music" (name empty
+// for silence), "volumes" (master, music and effects in volume, pan and
+// fadeMs) or "mute" (volume 1 or 0). Sounds and music are named by their
+// file's stem ("gun_1"). Recorded in the recorded-audio mode only.
+struct KitSoundEvent {
+    std::string what;
+    std::string name;
+    int volume = 0;
+    int pan = 0;
+    int fadeMs = 0;
+    // KitWaitVBlank ticks since KitInit.
+    int tick = 0;
+};
+const std::vector<KitSoundEvent>& KitTestSoundEvents();
+void KitTestClearSoundEvents();

@@ -35,4 +35,9 @@ std::string ResolveMediaPath(std::string_view path) {
     return Readable(relative) ? relative : std::string();
 }
 
+int ReportMediaFailure(const char* path, const char* reason) {
+    std::fprintf(stderr, "shooting3d: %s: %s\n", path, reason);
+    return -1;
+}
+
 }  // namespace kit

@@ -65,6 +65,8 @@ void ClockStop() {
 
 void ClockNotePresent() { presentedSinceTick = true; }
 
+int ClockTicks() { return tickCount; }
+
 void ClockTick() {
     if (virtualClock) {
         ++virtualTicks;

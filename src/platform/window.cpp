@@ -157,6 +157,7 @@ int KitInit() {
     RandomStart();
     DrawStart();
     ViewStart();
+    AudioStart(modes.recordedAudio);
     return 0;
 }
 
@@ -184,6 +185,7 @@ int KitPumpMessages() {
         }
     }
     InputPump();
+    AudioPump();
     return WindowClosed() ? 1 : 0;
 }
 
@@ -204,6 +206,7 @@ void KitShutdown() {
     if (!started) {
         return;
     }
+    AudioStop();
     DrawStop();
     InputStop();
     ClockStop();
@@ -220,7 +223,7 @@ void KitShutdown() {
 
 void KitTestSetModes(const KitTestModes& modes) { kit::requestedModes = modes; }
 
-KitTestModes KitTestHeadless() { return KitTestModes{true, true, true}; }
+KitTestModes KitTestHeadless() { return KitTestModes{true, true, true, true}; }
 
 void KitTestCloseWindow() { kit::closed = true; }
 

@@ -1,5 +1,8 @@
 #include "player/player_ship.h"
 
+#include <cmath>
+
+#include "cues/cues.h"
 #include "effects/particles.h"
 #include "input/key_latch.h"
 #include "platform/kit.h"
@@ -11,8 +14,6 @@
 #include "state/player_ship.h"
 #include "state/player_shot.h"
 #include "state/result_tally.h"
-
-#include <cmath>
 
 namespace {
 
@@ -119,6 +120,7 @@ void FireGun(const LockOn& lock) {
     const Vec3 muzzle = ship.gunMuzzles[ship.gunSide];
     const Vec3 direction = lock.reference >= 0 ? KitNormalize(SubVec3(lock.position, muzzle)) : ship.forward;
     SpawnPlayerShot(0, muzzle, direction);
+    RaiseWorldCue(Cue::GunShot, muzzle);
     ship.muzzleFlash[ship.gunSide] = 0;
     ship.gunSide ^= 1;
     ship.gunCooldown = kGunCooldown;
@@ -130,6 +132,9 @@ void HoldChargeShots(const LockOn& lock) {
     if (lock.reference != ship.chargeTarget) {
         ship.chargeTarget = lock.reference;
         ship.chargeCooldown = 0;
+        if (lock.reference >= 0) {
+            RaiseCue(Cue::LockOn);
+        }
     }
     if (ship.chargeGauge < kChargeCost || ship.chargeCooldown > 0 || ship.chargeTarget < 0) {
         return;
@@ -137,6 +142,7 @@ void HoldChargeShots(const LockOn& lock) {
     const Vec3 side = WingOffset(ship.chargeSide != 0 ? kChargeSpan : -kChargeSpan);
     const Vec3 at = AddVec3(AddVec3(ship.position, side), ScaleVec3(ship.forward, kChargeAhead));
     const int slot = SpawnPlayerShot(2, at, Vec3{});
+    RaiseWorldCue(Cue::ChargeReady, at);
     PlayerShot.target[slot] = ship.chargeTarget;
     ship.chargeSide ^= 1;
     ship.chargeCooldown = kChargeCooldown;
@@ -146,6 +152,7 @@ void HoldChargeShots(const LockOn& lock) {
 
 void Explode() {
     const Vec3 centre = PlayerShip.position;
+    RaiseWorldCue(Cue::PlayerDestroyed, centre);
     for (int i = 0; i < kFireballs; ++i) {
         // The draws are taken in this order, one statement each, so every
         // platform places the fireballs alike.
@@ -254,9 +261,13 @@ void UpdatePlayer() {
         HoldChargeShots(lock);
     }
 
+    const bool wasFull = ship.chargeGauge >= kGaugeFull;
     ship.chargeGauge += kGaugeRefill;
     if (ship.chargeGauge > kGaugeFull) {
         ship.chargeGauge = kGaugeFull;
+    }
+    if (!wasFull && ship.chargeGauge == kGaugeFull) {
+        RaiseCue(Cue::GaugeFull);
     }
 
     // hitPoints: > 0 flying, 0 destroyed this frame, -1 while the screen

@@ -1,5 +1,6 @@
 #include "player/player_weapons.h"
 
+#include "cues/cues.h"
 #include "effects/particles.h"
 #include "platform/kit.h"
 #include "state/boss_unit.h"
@@ -63,15 +64,18 @@ void HitEnemies(int i) {
             Enemy.hitPoints[j] -= kGunDamage;
             shot.life[i] = 0;
             SpawnParticle(kSparkGroup, shot.position[i], kSparkLife);
+            RaiseWorldCue(Cue::EnemyHit, shot.position[i]);
         } else if (shot.type[i] == kChargeFlying) {
             Enemy.hitPoints[j] -= kChargeEnemyDamage;
             shot.life[i] = 0;
             SpawnParticle(kChargeFlashGroup, shot.position[i], kChargeFlashLife);
+            RaiseWorldCue(Cue::EnemyHit, shot.position[i]);
         }
         // A held charge shot scores its contact every frame and harms nothing.
         ResultTally.hitScore += kHitScore;
         if (Enemy.hitPoints[j] <= 0) {
             SpawnParticle(kExplosionGroup, Enemy.position[j], kExplosionLife);
+            RaiseWorldCue(Cue::EnemyDestroyed, Enemy.position[j], Enemy.kind[j]);
             ResultTally.killScore += Enemy.pointsByKind[Enemy.kind[j]];
         }
         return;
@@ -100,9 +104,11 @@ void HitBossUnits(int i) {
             BossUnit.hitPoints[u] -= kGunDamage;
             shot.life[i] = 0;
             SpawnParticle(kSparkGroup, shot.position[i], kSparkLife);
+            RaiseWorldCue(Cue::BossHit, shot.position[i]);
         } else if (shot.type[i] == kChargeFlying) {
             BossUnit.hitPoints[u] -= kChargeBossDamage;
             shot.life[i] = 0;
+            RaiseWorldCue(Cue::BossHit, shot.position[i]);
             for (int k = 0; k < kChargeBossSparks; ++k) {
                 SpawnParticle(kChargeFlashGroup, shot.position[i], kChargeFlashLife);
             }
@@ -129,6 +135,7 @@ void HoldOrLaunch(int i) {
         const float heading = static_cast<float>(KitRandom(kLaunchSpreadTenths)) / 10 - kLaunchSpread;
         shot.direction[i] = VecFromAngles(heading, polar, 1);
         shot.type[i] = kChargeFlying;
+        RaiseWorldCue(Cue::ChargeLaunch, shot.position[i]);
     }
     // Held shots count down to the in-flight lifetime and wait there.
     if (shot.life[i] > shot.lifetimeByType[kChargeFlying]) {

@@ -1,5 +1,9 @@
 #include "stage/boss_flight.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "cues/cues.h"
 #include "effects/particles.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
@@ -10,10 +14,12 @@
 #include "state/player_ship.h"
 #include "state/stage_script.h"
 
-#include <algorithm>
-#include <cstdint>
-
 namespace {
+
+// The fly-by's whoosh: heard as the boss closes in from behind past this z,
+// and again as it overtakes, peaking as it passes the fighter.
+constexpr float kFlyByHeardZ = -4000;
+constexpr std::uint32_t kOvertakeHeardAt = 20;
 
 constexpr int kExhaustGroup = 4;
 constexpr int kExplosionGroup = 3;
@@ -58,7 +64,9 @@ void Explode() {
     const int yaw = KitRandom(359);
     StageScript.aimPoint =
         VecFromAngles(static_cast<float>(yaw), static_cast<float>(polar), static_cast<float>(distance));
-    SpawnParticle(kExplosionGroup, AddVec3(Boss(), StageScript.aimPoint), kExplosionLife);
+    const Vec3 blast = AddVec3(Boss(), StageScript.aimPoint);
+    SpawnParticle(kExplosionGroup, blast, kExplosionLife);
+    RaiseWorldCue(Cue::WreckExplosion, blast);
 }
 
 // The orbit point of the banking turns: on a sphere about the world origin,
@@ -161,7 +169,12 @@ void FlyBossFromBehind(const StageDifficulty& d) {
     if (b.z < -1500) {
         const float v = (-1500 - b.z) / 20;
         StageScript.scratch = v;
+        const float before = b.z;
         b.z += std::min(v, 100.0f);
+        // Heard rushing in once it comes within earshot behind the fighter.
+        if (before < kFlyByHeardZ && b.z >= kFlyByHeardZ) {
+            RaiseWorldCue(Cue::BossFlyBy, b);
+        }
     }
     if (b.z >= -2500) {
         FollowStep(PlayerShip.position, 20, 10);
@@ -174,6 +187,9 @@ void FlyBossFromBehind(const StageDifficulty& d) {
 void FlyBossOvertaking() {
     const std::uint32_t t = GameSession.phaseFrames;
     Vec3& b = Boss();
+    if (t == kOvertakeHeardAt) {
+        RaiseWorldCue(Cue::BossFlyBy, b);
+    }
     if (t < 60) {
         // Over 60 frames: 1800 down in all, the nose dipping to -30 and back.
         const double s = SinPi(static_cast<double>(t) / 60);

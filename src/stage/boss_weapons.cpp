@@ -1,5 +1,9 @@
 #include "stage/boss_weapons.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "cues/cues.h"
 #include "effects/particles.h"
 #include "enemies/enemy_bullets.h"
 #include "math/vec3.h"
@@ -9,9 +13,6 @@
 #include "state/particle_groups.h"
 #include "state/player_ship.h"
 #include "state/stage_script.h"
-
-#include <cmath>
-#include <cstdint>
 
 namespace {
 
@@ -100,6 +101,7 @@ void PickSweepMark(float radius, float reach, int markWork) {
     const int slot = SpawnParticle(kMarkGroup, AddVec3(muzzle, ScaleVec3(d, k)), kSweepMarkLife);
     BossUnit.work[0][markWork] = slot;
     const Vec3 mark = ParticleGroups.position[kMarkGroup][slot];
+    RaiseWorldCue(Cue::LaserWarning, mark);
     StageScript.aimPoint = AddVec3(mark, ScaleVec3(KitNormalize(SubVec3(player, mark)), reach));
 }
 
@@ -115,6 +117,7 @@ void FireSweep(int markWork, float width, double u, const StageDifficulty& d) {
     const Vec3 beam = KitNormalize(SubVec3(target, muzzle));
     SpawnEnemyBullet(kBeamCoreKind, muzzle, beam, kBeamSpeed, width * 40);
     SpawnBeamSegments(muzzle, beam, static_cast<int>(width * 40), d);
+    RaiseWorldCue(Cue::Beam, muzzle);
 }
 
 // Sweep u for counter c: 0 at c = 30, 0.5 at c = 60.
@@ -128,6 +131,7 @@ void FireTwinCannons(int period, Vec3 direction) {
     }
     const float x = Side() == 1 ? 50.0f : -50.0f;
     FireShell(Muzzle(x, -5, 80), direction);
+    RaiseWorldCue(Cue::BossCannon, Boss());
     Side() = 1 - Side();
 }
 
@@ -137,8 +141,10 @@ void FireSideMissiles(int period) {
     // Nearly straight up (5 degrees off vertical), leaning out to its side.
     if (phase == 3) {
         FireShell(Muzzle(50 * sigma, 5, -75), VecFromAngles(55 * sigma, 5, 1));
+        RaiseWorldCue(Cue::MissileLaunch, Boss());
     } else if (phase == 7) {
         FireShell(Muzzle(40 * sigma, 6, -75), VecFromAngles(60 * sigma, 5, 1));
+        RaiseWorldCue(Cue::MissileLaunch, Boss());
     }
 }
 
@@ -158,7 +164,9 @@ void FireAimedLaser(const StageDifficulty& d) {
         s.aimPoint = KitNormalize(SubVec3(PlayerShip.position, s.muzzle));
         const float k = DistanceToPlayerPlane(s.muzzle, s.aimPoint);
         s.scratch = k;
-        SpawnParticle(kMarkGroup, AddVec3(s.muzzle, ScaleVec3(s.aimPoint, k)), kAimedMarkLife);
+        const Vec3 mark = AddVec3(s.muzzle, ScaleVec3(s.aimPoint, k));
+        SpawnParticle(kMarkGroup, mark, kAimedMarkLife);
+        RaiseWorldCue(Cue::LaserWarning, mark);
         return;
     }
     if (c < kBeamFrom) {
@@ -182,6 +190,7 @@ void FireAimedLaser(const StageDifficulty& d) {
         SpawnSegment(s.muzzle, ScaleVec3(s.aimPoint, kBeamSpeed), size);
     }
     SpawnBeamSegments(s.muzzle, s.aimPoint, size, d);
+    RaiseWorldCue(Cue::Beam, s.muzzle);
 }
 
 void AdvanceSweepCycle(const StageDifficulty& d) {

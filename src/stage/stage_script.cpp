@@ -1,5 +1,8 @@
 #include "stage/stage_script.h"
 
+#include <cstdint>
+
+#include "cues/cues.h"
 #include "effects/particles.h"
 #include "enemies/enemies.h"
 #include "platform/kit.h"
@@ -13,8 +16,6 @@
 #include "state/player_ship.h"
 #include "state/result_tally.h"
 #include "state/stage_script.h"
-
-#include <cstdint>
 
 int FillProgram(std::int32_t (&record)[10], const std::int32_t (&values)[10]) {
     for (int i = 0; i < 10; ++i) {
@@ -117,6 +118,7 @@ void TurnSky() {
 // ---- Enemy bullets ----
 
 void ClearBulletsWithFlash() {
+    RaiseCue(Cue::BulletClear);
     for (int slot = 0; slot < EnemyBulletTable::kSlots; ++slot) {
         SpawnParticle(2, EnemyBullet.position[slot], 10);
         EnemyBullet.alive[slot] = 0;
@@ -124,6 +126,7 @@ void ClearBulletsWithFlash() {
 }
 
 void ClearBullets() {
+    RaiseCue(Cue::BulletClear);
     for (std::int32_t& alive : EnemyBullet.alive) {
         alive = 0;
     }
@@ -376,6 +379,7 @@ void BankingTurn(std::int32_t phase, std::uint32_t length) {
         GameSession.phaseFrames = 0;
         GameSession.phase = kEndingPhase;
         StageScript.counter = 0;
+        RaiseCue(Cue::FinalBlast);
     }
 }
 
@@ -418,6 +422,10 @@ void WreckPhase(bool burning, std::uint32_t length) {
         Advance();
         BossUnit.hitPoints[0] = 0;
         LevelSky();
+        // The dive ends the boss.
+        if (!burning) {
+            RaiseCue(Cue::FinalBlast);
+        }
     }
 }
 

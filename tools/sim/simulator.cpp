@@ -1,3 +1,9 @@
+#include <charconv>
+#include <cstdio>
+#include <ostream>
+#include <set>
+#include <utility>
+
 #include "app/main_loop.h"
 #include "state/boss_unit.h"
 #include "state/camera_rig.h"
@@ -11,12 +17,6 @@
 #include "state/stage_script.h"
 #include "tools/sim/simulator.h"
 #include "tools/sim/state_json.h"
-
-#include <charconv>
-#include <cstdio>
-#include <ostream>
-#include <set>
-#include <utility>
 
 namespace {
 
@@ -43,6 +43,9 @@ constexpr const char* kHelp =
     "                     after every frame; the printed frame still shows that\n"
     "                     frame's damage, and more hits in one frame than\n"
     "                     maxHitPoints still destroy it.\n"
+    "  --audio            mix the game's sound through the audio device instead of\n"
+    "                     recording it (SDL_AUDIODRIVER=dummy where there is no\n"
+    "                     device); the output is the same either way.\n"
     "  --help             this text.\n"
     "\n"
     "A frame is one tick of the 60 Hz clock, numbered from 1, in the menus and in\n"
@@ -187,7 +190,8 @@ SimOptions ParseSimArguments(const std::vector<std::string>& args) {
         const std::string& option = args[i];
         const bool takesValue = option == "--input" || option == "--frames" || option == "--dump-every" ||
                                 option == "--dump-at" || option == "--seed";
-        const bool isFlag = option == "--invincible" || option == "--bullets" || option == "--help";
+        const bool isFlag =
+            option == "--invincible" || option == "--bullets" || option == "--audio" || option == "--help";
         if (!takesValue && !isFlag) {
             options.error = (option.starts_with("-") ? "unknown option " : "unexpected argument ") + Quoted(option) +
                             " (see --help)";
@@ -200,6 +204,7 @@ SimOptions ParseSimArguments(const std::vector<std::string>& args) {
         if (isFlag) {
             options.invincible = options.invincible || option == "--invincible";
             options.bullets = options.bullets || option == "--bullets";
+            options.audio = options.audio || option == "--audio";
             options.help = options.help || option == "--help";
             continue;
         }
@@ -258,6 +263,7 @@ SimPlan PlanSimRun(const SimOptions& options, const SimScript* script) {
     plan.seed = options.seed;
     plan.invincible = options.invincible;
     plan.bullets = options.bullets;
+    plan.audio = options.audio;
     if (script != nullptr) {
         for (const SimScriptStep& step : script->steps) {
             plan.keys.insert(plan.keys.end(), static_cast<std::size_t>(step.frames), step.keys);
@@ -324,7 +330,9 @@ int RunSimulator(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
 
     ResetGameTables();
-    KitTestSetModes(KitTestHeadless());
+    KitTestModes modes = KitTestHeadless();
+    modes.recordedAudio = !plan.audio;
+    KitTestSetModes(modes);
     if (StartUp() != 0) {
         return 1;
     }

@@ -42,6 +42,7 @@ struct SimOptions {
     std::uint32_t seed = 0;
     bool invincible = false;
     bool bullets = false;
+    bool audio = false;
     bool help = false;
     // Empty when the arguments parsed; else one line naming the problem.
     std::string error;
@@ -58,6 +59,7 @@ struct SimPlan {
     std::uint32_t seed = 0;
     bool invincible = false;
     bool bullets = false;
+    bool audio = false;
     std::string error;
 };
 

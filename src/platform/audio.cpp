@@ -1,0 +1,330 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kit_internal.h"
+
+namespace kit {
+namespace {
+
+constexpr int kSampleRate = 48000;
+// Sample frames per device buffer: 21 ms at 48 kHz, the most a sound waits
+// for the device once the game has started it.
+constexpr int kBufferFrames = 1024;
+constexpr int kVoices = 32;
+// Voices 0..3 carry interface sounds, which a pause leaves running; the
+// rest, grouped apart, carry the game's.
+constexpr int kUiVoices = 4;
+constexpr int kUiGroup = 1;
+constexpr int kGameGroup = 2;
+// A voice handle is its channel plus a serial number times this, so that a
+// handle kept after its sound ended cannot touch the channel's next sound.
+constexpr int kVoiceStride = 64;
+constexpr int kSerialWrap = 1 << 24;
+
+enum class Mode { Off, Mixer, Recorder };
+
+Mode mode = Mode::Off;
+std::vector<Mix_Chunk*> chunks;
+std::vector<Mix_Music*> tunes;
+// File stems by handle, for the recorder and for nothing else.
+std::vector<std::string> soundNames;
+std::vector<std::string> musicNames;
+int serials[kVoices] = {};
+int nextSerial = 1;
+
+int master = 255;
+int musicLevel = 255;
+int effectsLevel = 255;
+bool muted = false;
+
+// Music that waits for the current one to fade out.
+bool musicPending = false;
+int pendingMusic = -1;
+bool pendingLoop = false;
+int pendingFadeMs = 0;
+
+std::vector<KitSoundEvent> events;
+
+int Clamp255(int v) { return std::clamp(v, 0, 255); }
+
+void Note(const char* what, std::string_view name, int volume, int pan, int fadeMs) {
+    if (mode == Mode::Recorder) {
+        events.push_back(KitSoundEvent{what, std::string(name), volume, pan, fadeMs, ClockTicks()});
+    }
+}
+
+std::string Stem(std::string_view path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    std::string_view stem = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = stem.rfind('.');
+    return std::string(dot == std::string_view::npos ? stem : stem.substr(0, dot));
+}
+
+// SDL_mixer levels run 0..128.
+int MixLevel(int a, int b) { return a * b * MIX_MAX_VOLUME / (255 * 255); }
+
+void ApplyVolumes() {
+    if (mode != Mode::Mixer) {
+        return;
+    }
+    Mix_MasterVolume(muted ? 0 : MixLevel(master, effectsLevel));
+    Mix_VolumeMusic(muted ? 0 : MixLevel(master, musicLevel));
+}
+
+bool LoadedSound(int sound) { return sound >= 0 && sound < static_cast<int>(soundNames.size()); }
+
+int Channel(int voice) { return voice % kVoiceStride; }
+
+// The channel still carries the sound this handle started.
+bool Current(int voice) {
+    return voice >= 0 && Channel(voice) < kVoices && serials[Channel(voice)] == voice / kVoiceStride;
+}
+
+void SetPan(int channel, int pan) {
+    pan = std::clamp(pan, -255, 255);
+    // The far side fades out as the sound moves over; the near side stays
+    // whole, so a centred sound is as loud as ever.
+    const Uint8 left = static_cast<Uint8>(pan > 0 ? 255 - pan : 255);
+    const Uint8 right = static_cast<Uint8>(pan < 0 ? 255 + pan : 255);
+    Mix_SetPanning(channel, left, right);
+}
+
+int Start(int sound, int volume, int pan, int loops, int group, const char* what) {
+    if (!LoadedSound(sound)) {
+        return -1;
+    }
+    volume = Clamp255(volume);
+    pan = std::clamp(pan, -255, 255);
+    int channel = 0;
+    if (mode == Mode::Recorder) {
+        Note(what, soundNames[static_cast<std::size_t>(sound)], volume, pan, 0);
+        channel = group == kUiGroup ? 0 : kUiVoices;
+    } else {
+        channel = Mix_GroupAvailable(group);
+        if (channel < 0) {
+            return -1;
+        }
+        // Level and pan first, so the first samples mixed already have them.
+        Mix_Volume(channel, volume * MIX_MAX_VOLUME / 255);
+        SetPan(channel, pan);
+        if (Mix_PlayChannel(channel, chunks[static_cast<std::size_t>(sound)], loops) < 0) {
+            return -1;
+        }
+    }
+    const int serial = nextSerial;
+    nextSerial = nextSerial % kSerialWrap + 1;
+    serials[channel] = serial;
+    return serial * kVoiceStride + channel;
+}
+
+void StartMusicNow(int music, bool loop, int fadeMs) {
+    Note("music", music >= 0 ? musicNames[static_cast<std::size_t>(music)] : std::string_view{}, 0, 0, fadeMs);
+    if (mode != Mode::Mixer || music < 0) {
+        return;
+    }
+    Mix_FadeInMusic(tunes[static_cast<std::size_t>(music)], loop ? -1 : 1, fadeMs);
+}
+
+}  // namespace
+
+void AudioStart(bool recorded) {
+    events.clear();
+    musicPending = false;
+    nextSerial = 1;
+    std::fill(std::begin(serials), std::end(serials), 0);
+    if (recorded) {
+        mode = Mode::Recorder;
+        return;
+    }
+    mode = Mode::Off;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "shooting3d: no sound: %s\n", SDL_GetError());
+        return;
+    }
+    if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        std::fprintf(stderr, "shooting3d: no sound: %s\n", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    // Without the OGG decoder the effects still play; music fails to load,
+    // one line a file.
+    Mix_Init(MIX_INIT_OGG);
+    Mix_AllocateChannels(kVoices);
+    Mix_ReserveChannels(kUiVoices);
+    Mix_GroupChannels(0, kUiVoices - 1, kUiGroup);
+    Mix_GroupChannels(kUiVoices, kVoices - 1, kGameGroup);
+    mode = Mode::Mixer;
+    ApplyVolumes();
+}
+
+void AudioStop() {
+    if (mode == Mode::Mixer) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        for (Mix_Chunk* chunk : chunks) {
+            Mix_FreeChunk(chunk);
+        }
+        for (Mix_Music* tune : tunes) {
+            Mix_FreeMusic(tune);
+        }
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    chunks.clear();
+    tunes.clear();
+    soundNames.clear();
+    musicNames.clear();
+    mode = Mode::Off;
+    master = musicLevel = effectsLevel = 255;
+    muted = false;
+    musicPending = false;
+}
+
+void AudioPump() {
+    if (!musicPending) {
+        return;
+    }
+    if (mode == Mode::Mixer && Mix_PlayingMusic() != 0) {
+        return;
+    }
+    musicPending = false;
+    StartMusicNow(pendingMusic, pendingLoop, pendingFadeMs);
+}
+
+}  // namespace kit
+
+int KitLoadSound(const char* path) {
+    using namespace kit;
+    if (mode == Mode::Off || path == nullptr) {
+        return -1;
+    }
+    if (mode == Mode::Mixer) {
+        const std::string file = ResolveMediaPath(path);
+        if (file.empty()) {
+            return ReportMediaFailure(path, kMediaNotFound);
+        }
+        Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+        if (chunk == nullptr) {
+            return ReportMediaFailure(path, "not a WAV sound this game can play");
+        }
+        chunks.push_back(chunk);
+    }
+    soundNames.push_back(Stem(path));
+    return static_cast<int>(soundNames.size()) - 1;
+}
+
+int KitPlaySound(int sound, int volume, int pan) { return kit::Start(sound, volume, pan, 0, kit::kGameGroup, "play"); }
+
+int KitLoopSound(int sound, int volume, int pan) { return kit::Start(sound, volume, pan, -1, kit::kGameGroup, "loop"); }
+
+int KitPlayUiSound(int sound, int volume) { return kit::Start(sound, volume, 0, 0, kit::kUiGroup, "ui"); }
+
+void KitSetVoice(int voice, int volume, int pan) {
+    using namespace kit;
+    if (mode != Mode::Mixer || !Current(voice) || Mix_Playing(Channel(voice)) == 0) {
+        return;
+    }
+    Mix_Volume(Channel(voice), Clamp255(volume) * MIX_MAX_VOLUME / 255);
+    SetPan(Channel(voice), pan);
+}
+
+void KitStopVoice(int voice) {
+    using namespace kit;
+    if (mode == Mode::Off || !Current(voice)) {
+        return;
+    }
+    serials[Channel(voice)] = 0;
+    Note("stop", {}, 0, 0, 0);
+    if (mode == Mode::Mixer) {
+        Mix_HaltChannel(Channel(voice));
+    }
+}
+
+void KitPauseSounds(int flag) {
+    using namespace kit;
+    Note("pause", {}, flag != 0 ? 1 : 0, 0, 0);
+    if (mode != Mode::Mixer) {
+        return;
+    }
+    for (int channel = kUiVoices; channel < kVoices; ++channel) {
+        if (flag != 0) {
+            Mix_Pause(channel);
+        } else {
+            Mix_Resume(channel);
+        }
+    }
+}
+
+int KitLoadMusic(const char* path) {
+    using namespace kit;
+    if (mode == Mode::Off || path == nullptr) {
+        return -1;
+    }
+    if (mode == Mode::Mixer) {
+        const std::string file = ResolveMediaPath(path);
+        if (file.empty()) {
+            return ReportMediaFailure(path, kMediaNotFound);
+        }
+        Mix_Music* tune = Mix_LoadMUS(file.c_str());
+        if (tune == nullptr) {
+            return ReportMediaFailure(path, "not an OGG Vorbis file this game can play");
+        }
+        tunes.push_back(tune);
+    }
+    musicNames.push_back(Stem(path));
+    return static_cast<int>(musicNames.size()) - 1;
+}
+
+void KitPlayMusic(int music, int loop, int fadeMs) {
+    using namespace kit;
+    if (mode == Mode::Off) {
+        return;
+    }
+    if (music >= static_cast<int>(musicNames.size())) {
+        music = -1;
+    }
+    fadeMs = std::max(fadeMs, 0);
+    // The new music starts from AudioPump once the old one has faded out:
+    // SDL_mixer streams one piece of music at a time.
+    musicPending = true;
+    pendingMusic = music;
+    pendingLoop = loop != 0;
+    pendingFadeMs = fadeMs;
+    if (mode == Mode::Mixer && Mix_PlayingMusic() != 0 && Mix_FadingMusic() != MIX_FADING_OUT) {
+        if (fadeMs > 0) {
+            Mix_FadeOutMusic(fadeMs);
+        } else {
+            Mix_HaltMusic();
+        }
+    }
+    AudioPump();
+}
+
+void KitSetVolumes(int masterVolume, int musicVolume, int effectsVolume) {
+    using namespace kit;
+    master = Clamp255(masterVolume);
+    musicLevel = Clamp255(musicVolume);
+    effectsLevel = Clamp255(effectsVolume);
+    Note("volumes", {}, master, musicLevel, effectsLevel);
+    ApplyVolumes();
+}
+
+void KitSetMute(int flag) {
+    using namespace kit;
+    muted = flag != 0;
+    Note("mute", {}, muted ? 1 : 0, 0, 0);
+    ApplyVolumes();
+}
+
+int KitMuted() { return kit::muted ? 1 : 0; }
+
+const std::vector<KitSoundEvent>& KitTestSoundEvents() { return kit::events; }
+
+void KitTestClearSoundEvents() { kit::events.clear(); }
