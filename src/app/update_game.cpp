@@ -4,6 +4,7 @@
 #include "enemies/enemy_attack.h"
 #include "enemies/enemy_bullets.h"
 #include "math/vec3.h"
+#include "stage/how_to_play.h"
 #include "stage/stage_script.h"
 #include "state/boss_unit.h"
 #include "state/enemy.h"
@@ -20,7 +21,14 @@ bool InFightingBox(Vec3 p) {
 
 void UpdateGame() {
     if (GameSession.stage == 1) {
-        RunStageScript(GameSession.difficulty);
+        // The how-to-play pages run in place of the script; the frame the
+        // last page steps on to phase 0 already runs the script's phase 0.
+        if (GameSession.phase < 0) {
+            RunHowToPlay();
+        }
+        if (GameSession.phase >= 0) {
+            RunStageScript(GameSession.difficulty);
+        }
     }
     for (int unit = 0; unit < BossUnitTable::kUnits; ++unit) {
         if (BossUnit.state[unit] != 0) {

@@ -1,5 +1,6 @@
 #include "frontend/phase_overlay.h"
 
+#include "frontend/how_to_play_pages.h"
 #include "platform/kit.h"
 #include "state/game_session.h"
 
@@ -19,6 +20,8 @@ void DrawPhaseOverlay() {
         if (GameSession.phaseFrames < kCaptionFrames) {
             KitDrawText(0, 0, "スタート", white, 0);
         }
+    } else if (GameSession.phase < 0) {
+        DrawHowToPlayPage();
     } else {
         KitDrawLine(0, 0, 0, 640, white, 1);
     }

@@ -14,7 +14,14 @@ struct GameSessionTable {
     // Frames since the current stage-script phase began; the front end's
     // result screens reuse it as their animation clock (1000 = complete).
     std::uint32_t phaseFrames = 0;
+    // Negative while the how-to-play sequence runs (-1 .. -8, one page
+    // each); the stage script's own phases run from 0.
     std::int32_t phase = 0;
+    // Four flags the how-to-play sequence sets and clears: which keys have
+    // been tried on the current page, whether its target has been spawned,
+    // and on the enemies-fire page the target's Enemy slot. All 0 whenever a
+    // page begins; 0 at program start.
+    std::int32_t tutorialFlags[4] = {};
     // +1 at the end of every pass of the main loop and of the front end;
     // wraps as an unsigned 32-bit count.
     std::uint32_t frameCounter = 0;

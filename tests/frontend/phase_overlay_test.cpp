@@ -30,7 +30,9 @@ TEST_F(PhaseOverlayTest, StartCaptionForThreeSecondsThenTheLeftEdgeLine) {
     const Case cases[] = {
         {0, 0, "KitDrawText"},  {0, 179, "KitDrawText"}, {0, 180, "KitSetFontSize"},
         {0, 5000, "KitSetFontSize"}, {1, 0, "KitDrawLine"}, {10000, 0, "KitDrawLine"},
-        {-3, 0, "KitDrawLine"},
+        // Negative phases are the how-to-play pages; below the last one,
+        // nothing.
+        {-9, 0, "KitSetFontSize"},
     };
     for (const Case& c : cases) {
         KitTestClearOps();
