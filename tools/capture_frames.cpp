@@ -5,7 +5,8 @@
 //   capture_frames <output dir> <script>
 //
 // The script is one word per 60 Hz tick: the keys held during it, from
-// U D L R (arrows), S (Left Shift), Z, X, P (Space, pause), or "-" for none.
+// U D L R (arrows), S (Left Shift), Z, X, P (Space, pause), E (Esc), H, M,
+// or "-" for none.
 // A word ending in "@" also writes the frame of that tick as NNNN.bmp.
 // Example: capture_frames shots "- @ Z - - - - - -@"
 
@@ -34,6 +35,9 @@ KitKeySet KeysOf(const std::string& word) {
         case 'Z': keys |= KitKeyBit(KitKey::Z); break;
         case 'X': keys |= KitKeyBit(KitKey::X); break;
         case 'P': keys |= KitKeyBit(KitKey::Space); break;
+        case 'E': keys |= KitKeyBit(KitKey::Escape); break;
+        case 'H': keys |= KitKeyBit(KitKey::H); break;
+        case 'M': keys |= KitKeyBit(KitKey::M); break;
         default: break;
         }
     }
@@ -58,7 +62,8 @@ int main(int argc, char** argv) {
         script.push_back(KeysOf(word));
     }
 
-    KitTestSetModes(KitTestModes{false, true, true});
+    // Real OpenGL; the clock, the keys and the sound are the headless ones.
+    KitTestSetModes(KitTestModes{false, true, true, true});
     if (StartUp() != 0) {
         return 1;
     }

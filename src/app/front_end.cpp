@@ -14,6 +14,7 @@
 #include "state/game_session.h"
 #include "state/player_ship.h"
 #include "state/player_shot.h"
+#include "state/result_tally.h"
 
 namespace {
 
@@ -40,7 +41,21 @@ struct FrontEnd {
     int screen = kTitle;
     int loadFrames = 0;
     int cursorGrow = 0;
+    // The loading screen starts the how-to-play instead of the stage.
+    bool howToPlay = false;
+    // Esc and H: latches outside the game's tables, like the keys.
+    std::int32_t escapeLatch = 0;
+    std::int32_t hLatch = 0;
 };
+
+// The last game played to its end, for the title once a later game is left
+// unfinished; ResultTally holds the unfinished one's running score.
+struct LastResult {
+    bool kept = false;
+    ResultTallyTable tally;
+};
+LastResult lastResult;
+bool leftUnfinished = false;
 
 // Up and Down move a menu value within [low, high].
 void StepMenuValue(int& value, int low, int high) {
@@ -98,10 +113,20 @@ void HandleTimedScreen(FrontEnd& fe) {
 bool HandleInput(FrontEnd& fe) {
     GameSessionTable& session = GameSession;
     const bool z = KeyNewlyPressed(KitKey::Z, session.zLatch);
-    const bool x = KeyNewlyPressed(KitKey::X, session.xLatch);
+    const bool escape = KeyNewlyPressed(KitKey::Escape, fe.escapeLatch);
+    // Esc is X in the menus; on the title it quits.
+    const bool x = KeyNewlyPressed(KitKey::X, session.xLatch) || (escape && fe.screen != kTitle);
     switch (fe.screen) {
     case kTitle:
         ConfirmOrBack(fe, z, false, kDifficultyMenu, kTitle);
+        if (!z && KeyNewlyPressed(KitKey::H, fe.hLatch)) {
+            fe.howToPlay = true;
+            fe.screen = kLoading;
+            RaiseCue(Cue::MenuConfirm);
+        }
+        if (escape) {
+            KitCloseWindow();
+        }
         break;
     case kModeScreen:
         StepMenuValue(session.startMode, 0, 1);
@@ -132,6 +157,11 @@ bool HandleInput(FrontEnd& fe) {
             session.phase = 0;
             ResetNewGame();
             LoadModels();
+            // The how-to-play runs the negative phases, then flows into the
+            // stage.
+            if (fe.howToPlay) {
+                session.phase = -1;
+            }
         }
         if (fe.loadFrames < kLoadingPasses) {
             fe.loadFrames += 1;
@@ -165,6 +195,8 @@ void UpdateLatches(FrontEnd& fe) {
     UpdateKeyLatch(session.downLatch, KitKey::Down);
     UpdateKeyLatch(session.zLatch, KitKey::Z);
     UpdateKeyLatch(session.xLatch, KitKey::X);
+    UpdateKeyLatch(fe.escapeLatch, KitKey::Escape);
+    UpdateKeyLatch(fe.hLatch, KitKey::H);
 }
 
 // The title's music on the title and the menus; quiet while loading; the
@@ -216,16 +248,36 @@ void DrawScreen(FrontEnd& fe) {
 
 }  // namespace
 
+void LeaveGameForTitle() {
+    GameSession.stage = 0;
+    leftUnfinished = true;
+}
+
 int RunFrontEnd() {
     GameSession.fadeLevel = 255;
     FrontEnd fe;
-    if (PlayerShot.cursor != -1) {
+    // Keys still held from play (Esc that left it) are not new here.
+    fe.escapeLatch = KitKeyDown(KitKey::Escape);
+    fe.hLatch = KitKeyDown(KitKey::H);
+    if (leftUnfinished) {
+        // No tally for a game left unfinished; the title shows the last
+        // finished one, or none.
+        leftUnfinished = false;
+        if (lastResult.kept) {
+            ResultTally = lastResult.tally;
+        } else {
+            PlayerShot.cursor = -1;
+        }
+    } else if (PlayerShot.cursor != -1) {
         TallyResult();
+        lastResult = LastResult{true, ResultTally};
         fe.screen = kResultEntry;
     }
     GameSession.stage = 1;
 
     while (KitPumpMessages() == 0) {
+        // The menus do not pause: a focus loss here is forgotten.
+        KitTakePauseRequest();
         if (HandleInput(fe)) {
             return 0;
         }

@@ -2,9 +2,12 @@
 
 #include "app/assets.h"
 #include "app/front_end.h"
+#include "app/new_game.h"
+#include "app/pause_menu.h"
 #include "app/update_game.h"
 #include "frontend/fade_box.h"
 #include "frontend/hud.h"
+#include "frontend/pause_menu.h"
 #include "frontend/phase_overlay.h"
 #include "input/key_latch.h"
 #include "math/vec3.h"
@@ -45,8 +48,7 @@ void DrawPauseLine() {
 }
 
 // Blocks until any key but M is pressed; the game does not advance
-// meanwhile, and M mutes or unmutes without ending the pause. A fade that
-// was in progress restarts from full brightness.
+// meanwhile, and M mutes or unmutes without ending the pause.
 void WaitOutPause() {
     KitWaitVBlank(1);
     for (;;) {
@@ -56,10 +58,6 @@ void WaitOutPause() {
         }
         ToggleMute();
     }
-    ResumeSound();
-    GameSession.paused = 0;
-    GameSession.fadeLevel = 255;
-    GameSession.spaceLatch = 1;
 }
 
 void MeasureFrameTime() {
@@ -69,6 +67,44 @@ void MeasureFrameTime() {
         GameSession.measuredFps = 1000.0f / static_cast<float>(elapsed);
     }
     GameSession.lastFrameMs = static_cast<std::uint32_t>(KitNowMs());
+}
+
+// Esc's latch: outside the game's tables, like the key itself.
+std::int32_t escapeLatch = 0;
+
+// Ends the pause the way a key press does: the fade restarts from full
+// brightness and a held Space cannot pause again at once.
+void EndPause() {
+    ResumeSound();
+    GameSession.paused = 0;
+    GameSession.fadeLevel = 255;
+    GameSession.spaceLatch = 1;
+}
+
+void Carry(PauseChoice choice) {
+    switch (choice) {
+    case PauseChoice::Resume:
+        break;
+    case PauseChoice::Restart:
+        // The same difficulty, from the loading screen's reset.
+        GameSession.phase = 0;
+        ResetNewGame();
+        LoadModels();
+        break;
+    case PauseChoice::Title:
+        LeaveGameForTitle();
+        break;
+    case PauseChoice::Quit:
+        KitCloseWindow();
+        break;
+    }
+    EndPause();
+    // The key that chose is not new to whatever comes next (the title's Z
+    // would otherwise open its menu at once).
+    UpdateKeyLatch(GameSession.zLatch, KitKey::Z);
+    UpdateKeyLatch(GameSession.xLatch, KitKey::X);
+    UpdateKeyLatch(GameSession.upLatch, KitKey::Up);
+    UpdateKeyLatch(GameSession.downLatch, KitKey::Down);
 }
 
 void DrawFrame() {
@@ -97,7 +133,18 @@ void DrawFrame() {
     // places the world's sounds.
     UpdateSound(MusicOfPlay());
 
-    if (KitKeyDown(KitKey::Space) != 0 && GameSession.spaceLatch == 0) {
+    // Esc leaves the how-to-play for the title; in the stage it pauses with
+    // a menu. Losing the window's focus, or a game controller, pauses as
+    // Space does.
+    const bool escape = KeyNewlyPressed(KitKey::Escape, escapeLatch);
+    UpdateKeyLatch(escapeLatch, KitKey::Escape);
+    const bool inHowToPlay = GameSession.phase < 0;
+    if (escape && inHowToPlay && GameSession.stage == 1) {
+        LeaveGameForTitle();
+    }
+    const bool withMenu = escape && !inHowToPlay;
+    const bool pauseAsked = KitTakePauseRequest() != 0;
+    if ((KitKeyDown(KitKey::Space) != 0 && GameSession.spaceLatch == 0) || pauseAsked || withMenu) {
         GameSession.fadeLevel = kPauseFadeLevel;
         GameSession.paused = 1;
         GameSession.spaceLatch = 1;
@@ -107,14 +154,24 @@ void DrawFrame() {
         DrawFadeBox();
     }
     if (GameSession.paused != 0) {
-        DrawPauseLine();
+        if (withMenu) {
+            DrawPauseMenu(0);
+        } else {
+            DrawPauseLine();
+        }
     }
 
     KitPresent();
     KitWaitVBlank(1);
 
     if (GameSession.paused > 0) {
-        WaitOutPause();
+        if (withMenu) {
+            Carry(RunPauseMenu());
+        } else {
+            WaitOutPause();
+            EndPause();
+        }
+        escapeLatch = KitKeyDown(KitKey::Escape);
     }
     UpdateKeyLatch(GameSession.spaceLatch, KitKey::Space);
     MeasureFrameTime();

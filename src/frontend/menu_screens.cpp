@@ -28,6 +28,11 @@ constexpr MenuItem kStages[3] = {
     {"ステージ3", "まだありません"},
 };
 
+// The title's own notes (the keys) share one small size, below the prompt
+// and above the last result.
+constexpr int kSmallFontSize = 16;
+constexpr int kControlsTop = 340;
+
 KitColor White() { return KitRGB(255, 255, 255); }
 
 void DrawCentred(int y, const char* text, KitColor colour) {
@@ -62,6 +67,26 @@ void DrawLastResult() {
 
 // The footer of both menus: the key help, then the cursor bar (brightest at
 // its left end, growing to 50..640 in five passes) and its underline.
+// The keys, small, under the prompt: the keyboard's, or the pad's once the
+// last key pressed was a pad's. The band between the name and the prompt
+// stays empty.
+void DrawControls() {
+    constexpr const char* kKeyboard[] = {
+        "←↑↓→ 移動　Shift 低速　Z ショット　X チャージ",
+        "Space ポーズ　Esc メニュー　H 遊び方　M 消音",
+    };
+    constexpr const char* kPad[] = {
+        "十字キー・スティック 移動　LB/RB 低速　A ショット　B/X チャージ",
+        "START ポーズ　BACK メニュー　Y 遊び方",
+    };
+    const char* const* lines = KitLastInputFromPad() != 0 ? kPad : kKeyboard;
+    KitSetFontSize(kSmallFontSize);
+    for (int i = 0; i < 2; ++i) {
+        DrawCentred(kControlsTop + i * (kSmallFontSize + 6), lines[i], KitRGB(170, 170, 170));
+    }
+    KitSetFontSize(24);
+}
+
 void DrawMenuFooter(int cursorGrow, int cursorTop) {
     KitSetBlend(2, 255);
     DrawCentred(450, "↑↓で選んで Ｚで決定  Ｘで戻る", White());
@@ -91,6 +116,7 @@ void DrawTitleScreen() {
     DrawTitleText();
     const int grey = 225 + Pulse();
     DrawCentred(300, "Ｚキーでスタート", KitRGB(grey, grey, grey));
+    DrawControls();
     // The shot ring's cursor is -1 until the first game starts.
     if (PlayerShot.cursor != -1) {
         DrawLastResult();

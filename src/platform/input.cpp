@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/kit_internal.h"
@@ -7,16 +8,38 @@
 namespace kit {
 namespace {
 
+// Stick deflection, as a fraction of full travel, below which a stick
+// counts as centred: worn sticks rest a little off centre.
+constexpr float kStickDeadZone = 0.35f;
+// A trigger counts as pressed past half its travel.
+constexpr float kTriggerPressed = 0.5f;
+
 bool scripted = false;
 std::vector<KitKeySet> script;
+std::vector<KitPadFrame> padScript;
 int scriptTick = 0;
 // Like the real keyboard's state, which changes only when messages are
-// pumped, scripted keys are taken up at KitPumpMessages: a pass sees one
-// set of keys from its start to its end.
+// pumped, scripted keys and pads are taken up at KitPumpMessages: a pass
+// sees one set of keys from its start to its end.
 KitKeySet scriptedKeys = 0;
+KitPadFrame scriptedPad;
+
+// Open game controllers; SDL hands them out by device index on connection
+// and names them by instance id on removal.
+std::vector<SDL_GameController*> pads;
+bool padsStarted = false;
+// Keys the pads hold, as of the last pump.
+KitKeySet padKeys = 0;
+bool lastFromPad = false;
+bool pauseRequested = false;
 
 KitKeySet ScriptKeysAtTick() {
     return scriptTick < static_cast<int>(script.size()) ? script[static_cast<std::size_t>(scriptTick)] : 0;
+}
+
+KitPadFrame ScriptPadAtTick() {
+    return scriptTick < static_cast<int>(padScript.size()) ? padScript[static_cast<std::size_t>(scriptTick)]
+                                                            : KitPadFrame{};
 }
 
 SDL_Scancode ScancodeOf(KitKey key) {
@@ -29,33 +52,203 @@ SDL_Scancode ScancodeOf(KitKey key) {
     case KitKey::Z: return SDL_SCANCODE_Z;
     case KitKey::X: return SDL_SCANCODE_X;
     case KitKey::Space: return SDL_SCANCODE_SPACE;
+    case KitKey::Escape: return SDL_SCANCODE_ESCAPE;
     case KitKey::M: return SDL_GetScancodeFromKey(SDLK_m);
+    case KitKey::H: return SDL_GetScancodeFromKey(SDLK_h);
     }
     return SDL_SCANCODE_UNKNOWN;
 }
 
+bool Held(const KitPadFrame& pad, KitPadButton button) {
+    return (pad.buttons & (std::uint32_t{1} << static_cast<int>(button))) != 0;
+}
+
+// The keys a pad stands for: the d-pad and the left stick are the arrows,
+// south is Z, east and west are X, Start is Space, Back is Esc, north is H,
+// a shoulder or a trigger is Left Shift.
+KitKeySet KeysOfPad(const KitPadFrame& pad) {
+    if (!pad.connected) {
+        return 0;
+    }
+    KitKeySet keys = 0;
+    const auto set = [&keys](bool on, KitKey key) {
+        if (on) {
+            keys |= KitKeyBit(key);
+        }
+    };
+    set(Held(pad, KitPadButton::DpadUp) || pad.leftY < -kStickDeadZone, KitKey::Up);
+    set(Held(pad, KitPadButton::DpadDown) || pad.leftY > kStickDeadZone, KitKey::Down);
+    set(Held(pad, KitPadButton::DpadLeft) || pad.leftX < -kStickDeadZone, KitKey::Left);
+    set(Held(pad, KitPadButton::DpadRight) || pad.leftX > kStickDeadZone, KitKey::Right);
+    set(Held(pad, KitPadButton::South), KitKey::Z);
+    set(Held(pad, KitPadButton::East) || Held(pad, KitPadButton::West), KitKey::X);
+    set(Held(pad, KitPadButton::Start), KitKey::Space);
+    set(Held(pad, KitPadButton::Back), KitKey::Escape);
+    set(Held(pad, KitPadButton::North), KitKey::H);
+    set(Held(pad, KitPadButton::LeftShoulder) || Held(pad, KitPadButton::RightShoulder) ||
+            pad.leftTrigger > kTriggerPressed || pad.rightTrigger > kTriggerPressed,
+        KitKey::LeftShift);
+    return keys;
+}
+
+float Axis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    return static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+}
+
+KitPadFrame ReadPad(SDL_GameController* pad) {
+    constexpr struct {
+        SDL_GameControllerButton sdl;
+        KitPadButton button;
+    } kButtons[] = {
+        {SDL_CONTROLLER_BUTTON_A, KitPadButton::South},
+        {SDL_CONTROLLER_BUTTON_B, KitPadButton::East},
+        {SDL_CONTROLLER_BUTTON_X, KitPadButton::West},
+        {SDL_CONTROLLER_BUTTON_Y, KitPadButton::North},
+        {SDL_CONTROLLER_BUTTON_BACK, KitPadButton::Back},
+        {SDL_CONTROLLER_BUTTON_START, KitPadButton::Start},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KitPadButton::LeftShoulder},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KitPadButton::RightShoulder},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, KitPadButton::DpadUp},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KitPadButton::DpadDown},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KitPadButton::DpadLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KitPadButton::DpadRight},
+    };
+    KitPadFrame frame;
+    frame.connected = true;
+    for (const auto& b : kButtons) {
+        if (SDL_GameControllerGetButton(pad, b.sdl) != 0) {
+            frame.buttons |= std::uint32_t{1} << static_cast<int>(b.button);
+        }
+    }
+    frame.leftX = Axis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    frame.leftY = Axis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+    frame.leftTrigger = Axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    frame.rightTrigger = Axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    return frame;
+}
+
+void OpenPad(int deviceIndex) {
+    if (SDL_IsGameController(deviceIndex) == SDL_FALSE) {
+        return;
+    }
+    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) {
+        for (SDL_GameController* open : pads) {
+            if (open == pad) {
+                return;
+            }
+        }
+        pads.push_back(pad);
+    }
+}
+
+void ClosePad(SDL_JoystickID instance) {
+    for (auto it = pads.begin(); it != pads.end(); ++it) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == instance) {
+            SDL_GameControllerClose(*it);
+            pads.erase(it);
+            pauseRequested = true;
+            return;
+        }
+    }
+}
+
 // The real keyboard exists only with a window.
 bool KeyboardAvailable() { return !scripted && !Modes().nullDisplay; }
+
+void TakeScriptedInput() {
+    const KitKeySet keys = ScriptKeysAtTick();
+    const KitPadFrame pad = ScriptPadAtTick();
+    const KitKeySet newPadKeys = KeysOfPad(pad);
+    if ((keys & ~scriptedKeys) != 0) {
+        lastFromPad = false;
+    }
+    if ((newPadKeys & ~padKeys) != 0) {
+        lastFromPad = true;
+    }
+    if (scriptedPad.connected && !pad.connected) {
+        pauseRequested = true;
+    }
+    scriptedKeys = keys;
+    scriptedPad = pad;
+    padKeys = newPadKeys;
+}
 
 }  // namespace
 
 void InputStart(bool useScript) {
     scripted = useScript;
     scriptTick = 0;
-    scriptedKeys = ScriptKeysAtTick();
+    scriptedKeys = 0;
+    scriptedPad = KitPadFrame{};
+    padKeys = 0;
+    lastFromPad = false;
+    pauseRequested = false;
+    if (scripted) {
+        TakeScriptedInput();
+    } else if (!Modes().nullDisplay && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        // SDL reads SDL_GAMECONTROLLERCONFIG for pads its database lacks.
+        // Pads already plugged in arrive as device-added events too.
+        padsStarted = true;
+    }
+}
+
+void InputEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        OpenPad(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        ClosePad(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        lastFromPad = true;
+        break;
+    case SDL_KEYDOWN:
+        lastFromPad = false;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            pauseRequested = true;
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void InputPump() {
     if (scripted) {
-        scriptedKeys = ScriptKeysAtTick();
+        TakeScriptedInput();
+        return;
     }
+    KitKeySet keys = 0;
+    for (SDL_GameController* pad : pads) {
+        keys |= KeysOfPad(ReadPad(pad));
+    }
+    // A stick pushed past its dead zone counts as the pad being used.
+    if ((keys & ~padKeys) != 0) {
+        lastFromPad = true;
+    }
+    padKeys = keys;
 }
 
 void InputStop() {
+    for (SDL_GameController* pad : pads) {
+        SDL_GameControllerClose(pad);
+    }
+    pads.clear();
+    if (padsStarted) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        padsStarted = false;
+    }
     scripted = false;
     script.clear();
+    padScript.clear();
     scriptTick = 0;
     scriptedKeys = 0;
+    scriptedPad = KitPadFrame{};
+    padKeys = 0;
+    pauseRequested = false;
 }
 
 void InputTick() {
@@ -65,9 +258,14 @@ void InputTick() {
     ++scriptTick;
 }
 
-bool ScriptExhausted() { return scripted && scriptTick >= static_cast<int>(script.size()); }
+bool ScriptExhausted() {
+    return scripted && scriptTick >= static_cast<int>(std::max(script.size(), padScript.size()));
+}
 
 bool AnyKeyDown() {
+    if (padKeys != 0) {
+        return true;
+    }
     if (scripted) {
         return scriptedKeys != 0;
     }
@@ -87,6 +285,9 @@ bool AnyKeyDown() {
 }  // namespace kit
 
 int KitKeyDown(KitKey key) {
+    if ((kit::padKeys & KitKeyBit(key)) != 0) {
+        return 1;
+    }
     if (kit::scripted) {
         return (kit::scriptedKeys & KitKeyBit(key)) != 0 ? 1 : 0;
     }
@@ -94,6 +295,14 @@ int KitKeyDown(KitKey key) {
         return 0;
     }
     return SDL_GetKeyboardState(nullptr)[kit::ScancodeOf(key)] != 0 ? 1 : 0;
+}
+
+int KitLastInputFromPad() { return kit::lastFromPad ? 1 : 0; }
+
+int KitTakePauseRequest() {
+    const bool requested = kit::pauseRequested;
+    kit::pauseRequested = false;
+    return requested ? 1 : 0;
 }
 
 void KitWaitAnyKey() {
@@ -119,5 +328,13 @@ void KitTestSetKeyScript(std::vector<KitKeySet> ticks) {
     kit::scriptTick = 0;
     kit::scriptedKeys = kit::ScriptKeysAtTick();
 }
+
+void KitTestSetPadScript(std::vector<KitPadFrame> ticks) {
+    kit::padScript = std::move(ticks);
+    kit::scriptedPad = kit::ScriptPadAtTick();
+    kit::padKeys = kit::KeysOfPad(kit::scriptedPad);
+}
+
+void KitTestLoseFocus() { kit::pauseRequested = true; }
 
 int KitTestScriptTick() { return kit::scriptTick; }

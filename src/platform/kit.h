@@ -16,9 +16,12 @@
 using KitColor = std::uint32_t;
 
 // Keys are read by physical position, so Z and X sit side by side on every
-// keyboard layout.
-// M, a letter chosen for its name (mute), is read where the layout puts it.
-enum class KitKey { Up, Down, Left, Right, LeftShift, Z, X, Space, M };
+// keyboard layout; M (mute) and H (how to play), letters chosen for their
+// names, are read where the layout puts them. A game controller holds keys
+// too: the d-pad and the left stick are the arrows, its south button Z, east
+// and west X, Start Space, Back Esc, north H, a shoulder or trigger Left
+// Shift.
+enum class KitKey { Up, Down, Left, Right, LeftShift, Z, X, Space, M, Escape, H };
 
 // ---- window and loop -------------------------------------------------------
 
@@ -46,14 +49,23 @@ void KitPresent();
 // Waits for `count` ticks of the steady 60 Hz clock; returns early once the
 // window is closed.
 void KitWaitVBlank(int count);
+// Closes the window as the user would: KitPumpMessages is non-zero from now.
+void KitCloseWindow();
 void KitShutdown();
 
 // ---- time and input --------------------------------------------------------
 
 // Milliseconds since KitInit, in 31 bits.
 int KitNowMs();
-// 1 while the key is held.
+// 1 while the key is held on the keyboard or on any game controller.
 int KitKeyDown(KitKey key);
+// 1 when the last key pressed was a game controller's, 0 when it was the
+// keyboard's.
+int KitLastInputFromPad();
+// 1 once after the window lost focus or was minimised, or a game controller
+// was disconnected, since the last call; 0 otherwise. Controllers may come
+// and go at any time.
+int KitTakePauseRequest();
 // Waits until no key is held, then until any key is pressed; returns early
 // once the window is closed.
 void KitWaitAnyKey();

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+union SDL_Event;
+
 #include "platform/kit_test.h"
 #include "platform/renderer.h"
 
@@ -31,6 +33,8 @@ void InputStart(bool scripted);
 void InputStop();
 void InputTick();
 void InputPump();
+// Every window event passes here first: controllers come and go, focus.
+void InputEvent(const SDL_Event& event);
 bool AnyKeyDown();
 // A scripted run's window closes when its script runs out.
 bool ScriptExhausted();

@@ -30,6 +30,37 @@ constexpr KitKeySet KitKeyBit(KitKey key) { return KitKeySet{1} << static_cast<i
 // KitWaitVBlank tick on (tick 0 before the first). When the script runs out,
 // the window closes, so every scripted run ends.
 void KitTestSetKeyScript(std::vector<KitKeySet> ticks);
+// A game controller's state for one tick. Sticks and triggers run -1..1
+// (a stick's +y is down, as SDL reports it).
+enum class KitPadButton {
+    South,
+    East,
+    West,
+    North,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+};
+struct KitPadFrame {
+    bool connected = false;
+    std::uint32_t buttons = 0;  // bit n: KitPadButton n held
+    float leftX = 0.0f;
+    float leftY = 0.0f;
+    float leftTrigger = 0.0f;
+    float rightTrigger = 0.0f;
+};
+constexpr std::uint32_t KitPadBit(KitPadButton button) { return std::uint32_t{1} << static_cast<int>(button); }
+// One controller state per tick, beside the key script (set the key script
+// first: it restarts the tick count). A connected pad that disconnects asks
+// for a pause, as a real one does.
+void KitTestSetPadScript(std::vector<KitPadFrame> ticks);
+// The window loses focus, as far as the game can tell: a pause is asked for.
+void KitTestLoseFocus();
 // Ticks the script has advanced since it was set.
 int KitTestScriptTick();
 // Closes the window as the user would.

@@ -175,6 +175,7 @@ int KitPumpMessages() {
     if (window != nullptr) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
+            InputEvent(event);
             if (event.type == SDL_QUIT) {
                 closed = true;
             } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
@@ -226,6 +227,8 @@ void KitTestSetModes(const KitTestModes& modes) { kit::requestedModes = modes; }
 KitTestModes KitTestHeadless() { return KitTestModes{true, true, true, true}; }
 
 void KitTestCloseWindow() { kit::closed = true; }
+
+void KitCloseWindow() { kit::closed = true; }
 
 void KitTestOnPresent(std::function<void()> hook) { kit::presentHook = std::move(hook); }
 

@@ -18,6 +18,8 @@ constexpr KitKeySet Z = KitKeyBit(KitKey::Z);
 constexpr KitKeySet X = KitKeyBit(KitKey::X);
 constexpr KitKeySet Up = KitKeyBit(KitKey::Up);
 constexpr KitKeySet Down = KitKeyBit(KitKey::Down);
+constexpr KitKeySet Esc = KitKeyBit(KitKey::Escape);
+constexpr KitKeySet H = KitKeyBit(KitKey::H);
 
 // What a presented frame showed, told by the texts only that screen draws.
 enum Shown { kTitle, kModeScreen, kDifficultyMenu, kStageMenu, kLoading, kPlay, kOther };
@@ -95,6 +97,8 @@ TEST_F(FrontEndTest, MenusFollowTheKeys) {
         {"X leaves the stage menu", {Z, N, X, N, Down, N, Z, N, Z, N, X}, kDifficultyMenu, 1, 1},
         {"Z on the stage menu loads", {Z, N, X, N, Down, N, Z, N, Z, N, Z}, kLoading, 1, 1},
         {"mode 0: Z on the difficulty menu loads", {Z, N, Down, N, Z}, kLoading, 2, 0},
+        {"Esc goes back as X does", {Z, N, Esc}, kModeScreen, 1, 0},
+        {"and again, to the title", {Z, N, Esc, N, Esc}, kTitle, 1, 0},
     };
     for (const Walk& walk : walks) {
         SCOPED_TRACE(walk.name);
@@ -110,6 +114,50 @@ TEST_F(FrontEndTest, MenusFollowTheKeys) {
         EXPECT_EQ(GameSession.startMode, walk.startMode);
         EXPECT_EQ(GameSession.stage, 1);
     }
+}
+
+TEST_F(FrontEndTest, EscOnTheTitleQuits) {
+    Play({N, Esc, N, N, N});
+    // The pass of the press finishes without waiting for another tick.
+    EXPECT_EQ(KitTestScriptTick(), 1);
+}
+
+TEST_F(FrontEndTest, HOnTheTitleLoadsTheHowToPlay) {
+    std::vector<KitKeySet> keys = {N, H};
+    keys.resize(keys.size() + 62, N);
+    Play(keys);
+    const std::vector<Frame> frames = Frames();
+    EXPECT_EQ(frames[2].shown, kLoading);
+    EXPECT_LT(GameSession.phase, 0);
+    EXPECT_EQ(GameSession.stage, 1);
+}
+
+TEST_F(FrontEndTest, APadAloneWalksTheMenusIntoPlay) {
+    const auto pad = [](KitPadButton button) { return KitPadFrame{true, KitPadBit(button)}; };
+    const KitPadFrame idle{true};
+    std::vector<KitPadFrame> frames = {idle, pad(KitPadButton::South), idle, pad(KitPadButton::DpadDown), idle,
+                                       pad(KitPadButton::South)};
+    frames.resize(frames.size() + 63, idle);
+    KitTestSetKeyScript({});
+    KitTestSetPadScript(frames);
+    RunMainLoop();
+    EXPECT_EQ(GameSession.difficulty, 2);
+    EXPECT_EQ(GameSession.stage, 1);
+    EXPECT_EQ(Frames().back().shown, kPlay);
+}
+
+TEST_F(FrontEndTest, TheTitleNamesTheKeysOfTheLastDeviceUsed) {
+    KitTestSetKeyScript({N, N, N, N});
+    KitTestSetPadScript({KitPadFrame{true}, KitPadFrame{true, KitPadBit(KitPadButton::DpadLeft)}, KitPadFrame{true},
+                         KitPadFrame{true}});
+    RunMainLoop();
+    const std::vector<Frame> frames = Frames();
+    const std::string keyboard = "Space ポーズ　Esc メニュー　H 遊び方　M 消音";
+    const std::string pad = "START ポーズ　BACK メニュー　Y 遊び方";
+    EXPECT_TRUE(frames[0].HasText(keyboard));
+    EXPECT_FALSE(frames[0].HasText(pad));
+    EXPECT_TRUE(frames[1].HasText(pad));
+    EXPECT_FALSE(frames[1].HasText(keyboard));
 }
 
 TEST_F(FrontEndTest, FirstStartShowsNoLastResult) {

@@ -27,9 +27,9 @@ constexpr const char* kHelp =
     "the title screen and prints the game's tables as JSON Lines.\n"
     "\n"
     "  --input FILE       key script: one step a line, `<frames> [KEY ...]`, holding\n"
-    "                     the keys (UP DOWN LEFT RIGHT LSHIFT Z X SPACE) for that many\n"
-    "                     frames; `#` comments to the end of the line. After the\n"
-    "                     script no key is held.\n"
+    "                     the keys (UP DOWN LEFT RIGHT LSHIFT Z X SPACE ESC H M)\n"
+    "                     for that many frames; `#` comments to the end of the\n"
+    "                     line. After the script no key is held.\n"
     "  --frames N         stop after N frames. Without it the run ends with the\n"
     "                     script.\n"
     "  --dump-every N     print frames N, 2N, 3N, ...\n"
@@ -71,6 +71,7 @@ struct KeyName {
 constexpr KeyName kKeyNames[] = {
     {"UP", KitKey::Up}, {"DOWN", KitKey::Down}, {"LEFT", KitKey::Left}, {"RIGHT", KitKey::Right},
     {"LSHIFT", KitKey::LeftShift}, {"Z", KitKey::Z}, {"X", KitKey::X}, {"SPACE", KitKey::Space},
+    {"ESC", KitKey::Escape}, {"H", KitKey::H}, {"M", KitKey::M},
 };
 
 // A whole decimal number in 1..kMaxSimFrames, no sign.
@@ -168,7 +169,7 @@ SimScript ParseSimScript(std::string_view text) {
             }
             if (found == nullptr) {
                 script.error = where + "unknown key " + Quoted(words[w]) +
-                               " (keys: UP DOWN LEFT RIGHT LSHIFT Z X SPACE)";
+                               " (keys: UP DOWN LEFT RIGHT LSHIFT Z X SPACE ESC H M)";
                 return script;
             }
             step.keys |= KitKeyBit(found->key);

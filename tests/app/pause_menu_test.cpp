@@ -1,0 +1,144 @@
+// Esc's menu over the paused game, and the pauses nobody asked for: the
+// window losing focus, a game controller unplugged.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/main_loop.h"
+#include "app/new_game.h"
+#include "platform/kit_test.h"
+#include "state/game_session.h"
+#include "state/player_shot.h"
+#include "tests/app/game_fixture.h"
+
+namespace {
+
+constexpr KitKeySet N = 0;
+constexpr KitKeySet Z = KitKeyBit(KitKey::Z);
+constexpr KitKeySet X = KitKeyBit(KitKey::X);
+constexpr KitKeySet Up = KitKeyBit(KitKey::Up);
+constexpr KitKeySet Down = KitKeyBit(KitKey::Down);
+constexpr KitKeySet Esc = KitKeyBit(KitKey::Escape);
+const char* const kPauseLine = "ポーズ中    何かキーを押すと再開します";
+const char* const kMenuFirstItem = "ゲームに戻る";
+
+std::vector<KitKeySet> Keys(std::initializer_list<KitKeySet> keys, int idleAfter = 0) {
+    std::vector<KitKeySet> script(keys);
+    script.resize(script.size() + static_cast<std::size_t>(idleAfter), N);
+    return script;
+}
+
+int TextsDrawn(const std::string& text) {
+    int count = 0;
+    for (const KitOp& op : KitTestOps()) {
+        count += op.name == "KitDrawText" && op.text == text ? 1 : 0;
+    }
+    return count;
+}
+
+class PauseMenuTest : public RecordedGameTest {
+protected:
+    // A first game on Normal, begun as the loading screen begins it.
+    static void BeginPlay() {
+        GameSession.stage = 1;
+        ResetNewGame();
+    }
+    static void Run(std::vector<KitKeySet> keys) {
+        KitTestSetKeyScript(std::move(keys));
+        RunMainLoop();
+    }
+};
+
+TEST_F(PauseMenuTest, EscPausesUnderAMenuAndEachChoiceDoesWhatItSays) {
+    struct Case {
+        const char* choice;
+        std::vector<KitKeySet> keys;
+        // After the run: a stage in progress, its clock, and whether the
+        // loop ended before the script did.
+        int stage;
+        int maxStageFrames;
+        bool quitEarly;
+    };
+    // Ten frames of play, Esc, then the menu's keys, then ten idle frames.
+    const Case cases[] = {
+        {"Esc again resumes", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, N, Esc, N}, 10), 1, 30, false},
+        {"X resumes", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, X, N}, 10), 1, 30, false},
+        {"the first item resumes", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, Z, N}, 10), 1, 30, false},
+        {"restart", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, Down, N, Z, N}, 10), 1, 12, false},
+        {"back to the title", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, Down, N, Down, N, Z, N}, 10), 1, 0,
+         false},
+        {"quit, the cursor wrapping up to it", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, Up, N, Z, N}, 10), 1, 30,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        TearDown();
+        SetUp();
+        BeginPlay();
+        Run(c.keys);
+        EXPECT_EQ(TextsDrawn(kMenuFirstItem) > 0, true);
+        EXPECT_EQ(TextsDrawn(kPauseLine), 0) << "the menu stands in for the pause line";
+        EXPECT_EQ(GameSession.paused, 0);
+        EXPECT_EQ(KitTestScriptTick() < static_cast<int>(c.keys.size()), c.quitEarly);
+        if (c.maxStageFrames > 0) {
+            EXPECT_LE(GameSession.stageFrames, c.maxStageFrames);
+            EXPECT_GT(GameSession.stageFrames, 0);
+        }
+    }
+}
+
+TEST_F(PauseMenuTest, BackToTheTitleSkipsTheTallyAndKeepsTheLastFinishedResult) {
+    BeginPlay();
+    Run(Keys({N, N, Esc, N, Down, N, Down, N, Z, N}, 4));
+    // No game was ever finished: the title shows no last result.
+    EXPECT_EQ(PlayerShot.cursor, -1);
+    // The title from the pass after the choice (tick 8) to the script's end.
+    EXPECT_EQ(TextsDrawn("Ｚキーでスタート"), 6);
+    EXPECT_EQ(TextsDrawn("Clear!") + TextsDrawn("Failed"), 0);
+}
+
+TEST_F(PauseMenuTest, LosingFocusOrAControllerPausesPlayAsSpaceDoesButNotTheMenus) {
+    struct Case {
+        const char* what;
+        bool inPlay;
+        bool unplug;
+        int pauses;
+    };
+    const Case cases[] = {
+        {"focus lost in play", true, false, 1},
+        {"pad unplugged in play", true, true, 1},
+        {"focus lost on the title", false, false, 0},
+        {"pad unplugged on the title", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.inPlay) {
+            BeginPlay();
+        }
+        // Tick 3 loses focus or the pad; nothing is pressed until tick 8.
+        std::vector<KitKeySet> keys = Keys({N, N, N, N, N, N, N, N, Z, N, N});
+        KitTestSetKeyScript(keys);
+        if (c.unplug) {
+            std::vector<KitPadFrame> pad(keys.size());
+            for (std::size_t t = 0; t < 3; ++t) {
+                pad[t].connected = true;
+            }
+            KitTestSetPadScript(pad);
+        } else {
+            KitTestOnTick([](int tick) {
+                if (tick == 3) {
+                    KitTestLoseFocus();
+                }
+            });
+        }
+        RunMainLoop();
+        KitTestOnTick(nullptr);
+        EXPECT_EQ(TextsDrawn(kPauseLine), c.pauses);
+    }
+}
+
+}  // namespace
