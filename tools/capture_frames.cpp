@@ -6,7 +6,7 @@
 //
 // The script is one word per 60 Hz tick: the keys held during it, from
 // U D L R (arrows), S (Left Shift), Z, X, P (Space, pause), E (Esc), H, M,
-// or "-" for none.
+// O, or "-" for none.
 // A word ending in "@" also writes the frame of that tick as NNNN.bmp.
 // Example: capture_frames shots "- @ Z - - - - - -@"
 
@@ -38,6 +38,7 @@ KitKeySet KeysOf(const std::string& word) {
         case 'E': keys |= KitKeyBit(KitKey::Escape); break;
         case 'H': keys |= KitKeyBit(KitKey::H); break;
         case 'M': keys |= KitKeyBit(KitKey::M); break;
+        case 'O': keys |= KitKeyBit(KitKey::O); break;
         default: break;
         }
     }

@@ -6,6 +6,10 @@
 
 namespace {
 
+// In the order they load: the fighter, the three enemy kinds, the boss.
+constexpr const char* kModelFiles[] = {"media\\fighter1.mqo", "media\\enemy1.mqo", "media\\enemy2.mqo",
+                                       "media\\enemy3.mqo", "media\\boss1.mqo"};
+
 // Models live as long as the kit; loading them for every game would only
 // pile up copies.
 bool modelsLoaded = false;
@@ -16,16 +20,21 @@ void LoadStartUpAssets() {
     circleGImage = KitLoadImage("media\\circle_g.bmp", 0);
     circleGSImage = KitLoadImage("media\\circle_g_s.bmp", 0);
     circleG2Image = KitLoadImage("media\\circle_g2.bmp", 0);
+    // The models load with the first game, but a missing one is worth
+    // telling on the title already rather than as an invisible fighter.
+    for (const char* model : kModelFiles) {
+        KitCheckMedia(model);
+    }
     modelsLoaded = false;
 }
 
 void LoadModels() {
     if (!modelsLoaded) {
-        fighterModel = KitLoadModel("media\\fighter1.mqo");
-        enemyModels[0] = KitLoadModel("media\\enemy1.mqo");
-        enemyModels[1] = KitLoadModel("media\\enemy2.mqo");
-        enemyModels[2] = KitLoadModel("media\\enemy3.mqo");
-        bossModels[0] = KitLoadModel("media\\boss1.mqo");
+        fighterModel = KitLoadModel(kModelFiles[0]);
+        enemyModels[0] = KitLoadModel(kModelFiles[1]);
+        enemyModels[1] = KitLoadModel(kModelFiles[2]);
+        enemyModels[2] = KitLoadModel(kModelFiles[3]);
+        bossModels[0] = KitLoadModel(kModelFiles[4]);
         modelsLoaded = true;
     }
     const float s = BossUnit.scale[0];

@@ -1,12 +1,15 @@
 #include "app/front_end.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/assets.h"
 #include "app/new_game.h"
+#include "app/player_files.h"
 #include "cues/cues.h"
 #include "frontend/fade_box.h"
 #include "frontend/menu_screens.h"
+#include "frontend/options_screen.h"
 #include "frontend/results.h"
 #include "input/key_latch.h"
 #include "platform/kit.h"
@@ -30,10 +33,15 @@ enum Screen : int {
     kAfterTally = -4,
     kTitlesScreen = -5,
     kAfterTitles = -6,
+    kOptions = 4,
+    kKeys = 5,
 };
 
 // The timed screens' animation clock reads this once complete.
 constexpr std::uint32_t kAnimationDone = 1000;
+
+// Esc's place on every keyboard (SDL_SCANCODE_ESCAPE): it cancels a rebind.
+constexpr int kEscapeScancode = 41;
 
 // Lives for one call of RunFrontEnd: every return to the front end starts
 // afresh.
@@ -43,6 +51,16 @@ struct FrontEnd {
     int cursorGrow = 0;
     // The loading screen starts the how-to-play instead of the stage.
     bool howToPlay = false;
+    // The game just tallied set the best total on its difficulty.
+    bool newRecord = false;
+    // The options screen's and the keys page's rows; a key being rebound.
+    int optionRow = 0;
+    int keyRow = 0;
+    bool waitingForKey = false;
+    std::int32_t leftLatch = 0;
+    std::int32_t rightLatch = 0;
+    std::int32_t oLatch = 0;
+    std::int32_t spaceLatch = 0;
     // Esc and H: latches outside the game's tables, like the keys.
     std::int32_t escapeLatch = 0;
     std::int32_t hLatch = 0;
@@ -109,6 +127,92 @@ void HandleTimedScreen(FrontEnd& fe) {
     }
 }
 
+// Left and Right on the options screen: a toggle flips, a volume moves by a
+// fifteenth of its range.
+void ChangeOption(int row, int direction) {
+    Settings s = CurrentSettings();
+    constexpr int kVolumeStep = 17;
+    const auto volume = [direction](int& v) { v = std::clamp(v + direction * kVolumeStep, 0, 255); };
+    switch (row) {
+    case kOptionFullscreen: s.fullscreen = !s.fullscreen; break;
+    case kOptionScaling: s.integerScaling = !s.integerScaling; break;
+    case kOptionMaster: volume(s.masterVolume); break;
+    case kOptionMusic: volume(s.musicVolume); break;
+    case kOptionEffects: volume(s.effectsVolume); break;
+    case kOptionMute: s.muted = !s.muted; break;
+    default: return;
+    }
+    ChangeSettings(s);
+    RaiseCue(Cue::MenuMove);
+}
+
+void HandleOptions(FrontEnd& fe, bool z, bool x) {
+    StepMenuValue(fe.optionRow, 0, kOptionRows - 1);
+    GrowCursor(fe);
+    const bool left = KeyNewlyPressed(KitKey::Left, fe.leftLatch);
+    const bool right = KeyNewlyPressed(KitKey::Right, fe.rightLatch);
+    if (left || right) {
+        ChangeOption(fe.optionRow, right ? 1 : -1);
+    }
+    if (z && fe.optionRow == kOptionKeys) {
+        ConfirmOrBack(fe, true, false, kKeys, kTitle);
+        fe.keyRow = 0;
+    } else if (z && fe.optionRow == kOptionBack) {
+        ConfirmOrBack(fe, false, true, kTitle, kTitle);
+    } else if (z) {
+        ChangeOption(fe.optionRow, 1);
+    }
+    if (x) {
+        ConfirmOrBack(fe, false, true, kTitle, kTitle);
+    }
+}
+
+// A key pressed while one is being rebound takes the action; a key another
+// action had moves over to the rebound one's old key. Esc cancels.
+void TakeNewKey(FrontEnd& fe) {
+    const int scancode = KitTakePressedScancode();
+    if (scancode < 0) {
+        return;
+    }
+    fe.waitingForKey = false;
+    if (scancode == kEscapeScancode) {
+        RaiseCue(Cue::MenuBack);
+        return;
+    }
+    Settings s = CurrentSettings();
+    const std::size_t row = static_cast<std::size_t>(fe.keyRow);
+    for (int& other : s.keys) {
+        if (other == scancode) {
+            other = s.keys[row];
+        }
+    }
+    s.keys[row] = scancode;
+    ChangeSettings(s);
+    RaiseCue(Cue::MenuConfirm);
+}
+
+void HandleKeys(FrontEnd& fe, bool z, bool x) {
+    if (fe.waitingForKey) {
+        TakeNewKey(fe);
+        return;
+    }
+    StepMenuValue(fe.keyRow, 0, kKeyRows - 1);
+    GrowCursor(fe);
+    if (z && fe.keyRow < kKeyRows - 1) {
+        KitTakePressedScancode();
+        fe.waitingForKey = true;
+        RaiseCue(Cue::MenuConfirm);
+    } else if (z) {
+        Settings s = CurrentSettings();
+        s.keys = DefaultSettings().keys;
+        ChangeSettings(s);
+        RaiseCue(Cue::MenuConfirm);
+    }
+    if (x) {
+        ConfirmOrBack(fe, false, true, kOptions, kOptions);
+    }
+}
+
 // Input for the current screen. True once play begins.
 bool HandleInput(FrontEnd& fe) {
     GameSessionTable& session = GameSession;
@@ -127,6 +231,19 @@ bool HandleInput(FrontEnd& fe) {
         if (escape) {
             KitCloseWindow();
         }
+        // O, or a pad's Start, opens the options.
+        if (!z && (KeyNewlyPressed(KitKey::O, fe.oLatch) || KeyNewlyPressed(KitKey::Space, fe.spaceLatch))) {
+            fe.screen = kOptions;
+            fe.optionRow = 0;
+            fe.cursorGrow = 0;
+            RaiseCue(Cue::MenuConfirm);
+        }
+        break;
+    case kOptions:
+        HandleOptions(fe, z, x);
+        break;
+    case kKeys:
+        HandleKeys(fe, z, x && !fe.waitingForKey);
         break;
     case kModeScreen:
         StepMenuValue(session.startMode, 0, 1);
@@ -197,6 +314,10 @@ void UpdateLatches(FrontEnd& fe) {
     UpdateKeyLatch(session.xLatch, KitKey::X);
     UpdateKeyLatch(fe.escapeLatch, KitKey::Escape);
     UpdateKeyLatch(fe.hLatch, KitKey::H);
+    UpdateKeyLatch(fe.leftLatch, KitKey::Left);
+    UpdateKeyLatch(fe.rightLatch, KitKey::Right);
+    UpdateKeyLatch(fe.oLatch, KitKey::O);
+    UpdateKeyLatch(fe.spaceLatch, KitKey::Space);
 }
 
 // The title's music on the title and the menus; quiet while loading; the
@@ -211,7 +332,7 @@ Music MusicOfScreen(int screen) {
 void DrawScreen(FrontEnd& fe) {
     switch (fe.screen) {
     case kTitle:
-        DrawTitleScreen();
+        DrawTitleScreen(KeptRecords());
         break;
     case kModeScreen:
         DrawModeScreen();
@@ -225,11 +346,20 @@ void DrawScreen(FrontEnd& fe) {
     case kLoading:
         DrawLoadingScreen(fe.loadFrames);
         break;
+    case kOptions:
+        DrawOptionsScreen(CurrentSettings(), fe.optionRow, fe.cursorGrow);
+        break;
+    case kKeys:
+        DrawKeysScreen(CurrentSettings(), fe.keyRow, fe.cursorGrow, fe.waitingForKey);
+        break;
     case kResultEntry:
         fe.screen = kTallyScreen;
         break;
     case kTallyScreen:
         DrawTallyScreen();
+        if (fe.newRecord) {
+            DrawNewRecordMark();
+        }
         break;
     case kAfterTally:
         // A lost game goes straight back to the title.
@@ -259,6 +389,7 @@ int RunFrontEnd() {
     // Keys still held from play (Esc that left it) are not new here.
     fe.escapeLatch = KitKeyDown(KitKey::Escape);
     fe.hLatch = KitKeyDown(KitKey::H);
+    fe.spaceLatch = KitKeyDown(KitKey::Space);
     if (leftUnfinished) {
         // No tally for a game left unfinished; the title shows the last
         // finished one, or none.
@@ -271,6 +402,8 @@ int RunFrontEnd() {
     } else if (PlayerShot.cursor != -1) {
         TallyResult();
         lastResult = LastResult{true, ResultTally};
+        fe.newRecord = KeepResult(GameSession.difficulty, ResultTally, RankLetterIndex(ResultTally.rating),
+                                  PlayerShip.hitPoints > 0);
         fe.screen = kResultEntry;
     }
     GameSession.stage = 1;

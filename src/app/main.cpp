@@ -1,20 +1,23 @@
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/main_loop.h"
-#include "sound/sound.h"
 
-// shooting3d [--mute]
 int main(int argc, char** argv) {
-    SoundLevels levels = CurrentSoundLevels();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--mute") == 0) {
-            levels.muted = true;
-        } else {
-            std::fprintf(stderr, "shooting3d: unknown option '%s'\nusage: shooting3d [--mute]\n", argv[i]);
-            return 2;
-        }
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "shooting3d: %s\n%s", line.error.c_str(), CommandLineUsage());
+        return 2;
     }
-    SetSoundLevels(levels);
-    return RunGame();
+    if (line.help) {
+        std::fputs(CommandLineUsage(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::printf("shooting3d %s\n", SHOOTING3D_VERSION);
+        return 0;
+    }
+    return RunGame(line, true);
 }

@@ -4,6 +4,7 @@
 #include "app/front_end.h"
 #include "app/new_game.h"
 #include "app/pause_menu.h"
+#include "app/player_files.h"
 #include "app/update_game.h"
 #include "frontend/fade_box.h"
 #include "frontend/hud.h"
@@ -228,11 +229,19 @@ void RunMainLoop() {
     }
 }
 
-int RunGame() {
+int RunGame(const CommandLine& line, bool keepFiles) {
+    if (keepFiles) {
+        OpenPlayerFiles(line);
+    } else if (line.mute) {
+        SoundLevels levels = CurrentSoundLevels();
+        levels.muted = true;
+        SetSoundLevels(levels);
+    }
     if (StartUp() == -1) {
         return -1;
     }
     RunMainLoop();
+    ClosePlayerFiles();
     KitShutdown();
     return 0;
 }

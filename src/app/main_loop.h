@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/command_line.h"
+
 // The whole program: start-up, the main loop until the window is closed,
 // and shutdown. -1 when the platform cannot start, else 0.
-int RunGame();
+int RunGame(const CommandLine& line = {}, bool keepFiles = false);
 
 // Start-up: the kit, the screen, the glow images, the projection and the
 // initial session values. -1 when the kit cannot start.

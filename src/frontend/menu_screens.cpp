@@ -1,9 +1,12 @@
 #include "frontend/menu_screens.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "frontend/gradient_bars.h"
 #include "frontend/results.h"
+#include "persist/records.h"
 #include "platform/kit.h"
 #include "state/game_session.h"
 #include "state/player_shot.h"
@@ -16,7 +19,7 @@ struct MenuItem {
     const char* caption;
 };
 
-constexpr MenuItem kDifficulties[3] = {
+constexpr MenuItem kDifficultyItems[3] = {
     {"Easy (かんたん)", "ゲームが苦手な人向け"},
     {"Nomal( ふつう )", "普通な人向け"},
     {"Hard(むずかしい)", "やる気のある人向け"},
@@ -32,6 +35,9 @@ constexpr MenuItem kStages[3] = {
 // and above the last result.
 constexpr int kSmallFontSize = 16;
 constexpr int kControlsTop = 340;
+// The records' table, beside the last result's lines (x 200.., y 400..449).
+constexpr int kRecordsLeft = 460;
+constexpr int kRecordsTop = 392;
 
 KitColor White() { return KitRGB(255, 255, 255); }
 
@@ -65,6 +71,26 @@ void DrawLastResult() {
     KitDrawTextF(200, 425, White(), "%3.1f/100 : Rank %c", result.rating * 100, kLetters[rank]);
 }
 
+// The best of each difficulty, small, right of the last result's lines.
+void DrawRecords(const Records& records) {
+    constexpr const char* kNames[kDifficulties] = {"Easy", "Normal", "Hard"};
+    constexpr char kLetters[][3] = {"D", "C", "B", "A", "S", "SS"};
+    KitSetFontSize(kSmallFontSize);
+    const KitColor grey = KitRGB(170, 170, 170);
+    KitDrawText(kRecordsLeft, kRecordsTop, "ベスト", grey, 0);
+    for (int d = 0; d < kDifficulties; ++d) {
+        const DifficultyRecords& r = records.byDifficulty[d];
+        const int y = kRecordsTop + (d + 1) * (kSmallFontSize + 2);
+        if (r.hasBest) {
+            KitDrawTextF(kRecordsLeft, y, grey, "%-6s %6d %s", kNames[d], r.bestTotal,
+                         kLetters[r.bestRank < 0 || r.bestRank > 5 ? 0 : r.bestRank]);
+        } else {
+            KitDrawTextF(kRecordsLeft, y, grey, "%-6s      -", kNames[d]);
+        }
+    }
+    KitSetFontSize(24);
+}
+
 // The footer of both menus: the key help, then the cursor bar (brightest at
 // its left end, growing to 50..640 in five passes) and its underline.
 // The keys, small, under the prompt: the keyboard's, or the pad's once the
@@ -73,11 +99,11 @@ void DrawLastResult() {
 void DrawControls() {
     constexpr const char* kKeyboard[] = {
         "←↑↓→ 移動　Shift 低速　Z ショット　X チャージ",
-        "Space ポーズ　Esc メニュー　H 遊び方　M 消音",
+        "Space ポーズ　Esc メニュー　H 遊び方　O 設定　M 消音",
     };
     constexpr const char* kPad[] = {
         "十字キー・スティック 移動　LB/RB 低速　A ショット　B/X チャージ",
-        "START ポーズ　BACK メニュー　Y 遊び方",
+        "START ポーズ・設定　BACK メニュー　Y 遊び方",
     };
     const char* const* lines = KitLastInputFromPad() != 0 ? kPad : kKeyboard;
     KitSetFontSize(kSmallFontSize);
@@ -109,10 +135,28 @@ void DrawMenu(const char* heading, const MenuItem (&items)[3], int selected, int
     DrawMenuFooter(cursorGrow, selected * 100 + 140);
 }
 
+// A media file the game could not find or read, at the top of the title:
+// the game still runs, but the player learns why something is missing.
+void DrawMissingMedia() {
+    std::string missing = KitMissingMedia();
+    if (missing.empty()) {
+        return;
+    }
+    // Japanese fonts draw a backslash as a yen sign.
+    std::replace(missing.begin(), missing.end(), '\\', '/');
+    KitSetFontSize(kSmallFontSize);
+    const KitColor red = KitRGB(255, 110, 90);
+    KitDrawText(8, 6, ("ファイルがありません: " + missing).c_str(), red, 0);
+    KitSetFontSize(12);
+    KitDrawText(8, 8 + kSmallFontSize, ("探した場所: " + KitMediaPlaces()).c_str(), red, 0);
+    KitSetFontSize(24);
+}
+
 }  // namespace
 
-void DrawTitleScreen() {
+void DrawTitleScreen(const Records* records) {
     GameSession.fadeLevel = 255;
+    DrawMissingMedia();
     DrawTitleText();
     const int grey = 225 + Pulse();
     DrawCentred(300, "Ｚキーでスタート", KitRGB(grey, grey, grey));
@@ -121,12 +165,15 @@ void DrawTitleScreen() {
     if (PlayerShot.cursor != -1) {
         DrawLastResult();
     }
+    if (records != nullptr) {
+        DrawRecords(*records);
+    }
 }
 
 void DrawModeScreen() { DrawTitleText(); }
 
 void DrawDifficultyMenu(int cursorGrow) {
-    DrawMenu("難易度を選んでください", kDifficulties, GameSession.difficulty, cursorGrow);
+    DrawMenu("難易度を選んでください", kDifficultyItems, GameSession.difficulty, cursorGrow);
 }
 
 void DrawStageMenu(int cursorGrow) {

@@ -9,9 +9,12 @@ inline constexpr int kCursorGrowPasses = 5;
 // Passes the loading screen shows after the one that starts the game.
 inline constexpr int kLoadingPasses = 60;
 
-// The game's name and the pulsing prompt; below them the last game's score
-// and rating once a game has been played. Keeps the fade box off.
-void DrawTitleScreen();
+struct Records;
+
+// The game's name and the pulsing prompt; below them the keys, the last
+// game's score and rating once a game has been played and, with `records`,
+// the best total and rank of each difficulty. Keeps the fade box off.
+void DrawTitleScreen(const Records* records);
 // The game's name alone.
 void DrawModeScreen();
 // The three difficulties with their captions, the cursor bar on

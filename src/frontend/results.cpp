@@ -429,6 +429,20 @@ void DrawTallyScreen() {
     }
 }
 
+void DrawNewRecordMark() {
+    if (static_cast<int>(GameSession.phaseFrames) < kTotalShownAt) {
+        return;
+    }
+    KitSetBlend(0, 255);
+    SetTint(kWhite);
+    KitSetFontSize(20);
+    // Blinks twice a second, as arcade high scores do.
+    if (GameSession.frameCounter % 30 < 20) {
+        KitDrawText(480, 212, "新記録！", Colour(kOverParOrange), 0);
+    }
+    KitSetFontSize(24);
+}
+
 void DrawTitlesScreen() {
     const int t = static_cast<int>(GameSession.phaseFrames);
     if (GameSession.phaseFrames < kAnimationDone) {

@@ -11,5 +11,8 @@ void TallyResult();
 // counting up, the rating and the rank letter. GameSession.phaseFrames is
 // its clock, 1000 once the animation is complete.
 void DrawTallyScreen();
+// Over screen -3 after a game that set the best total on its difficulty:
+// "新記録！" beside the total, from the frame the total is shown.
+void DrawNewRecordMark();
 // Screen -5, one pass: the titles earned, on the same clock.
 void DrawTitlesScreen();

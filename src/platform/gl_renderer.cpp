@@ -14,6 +14,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/font.h"
+#include "platform/kit_internal.h"
 #include "platform/renderer.h"
 
 namespace kit {
@@ -1008,23 +1009,15 @@ void GlRenderer::Present() {
     int drawableWidth = 0;
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
-    // The largest 4:3 area that fits, centred; black bars fill the rest.
-    const double scale =
-        std::min(double(drawableWidth) / kTargetWidth, double(drawableHeight) / kTargetHeight);
-    const int width = static_cast<int>(std::lround(kTargetWidth * scale));
-    const int height = static_cast<int>(std::lround(kTargetHeight * scale));
-    const int left = (drawableWidth - width) / 2;
-    const int bottom = (drawableHeight - height) / 2;
-    const bool wholeMultiple = width % kTargetWidth == 0 && width / kTargetWidth == height / kTargetHeight &&
-                               height % kTargetHeight == 0;
+    const PresentArea area = FitTarget(drawableWidth, drawableHeight, IntegerScaling());
 
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (width > 0 && height > 0) {
-        glBlitFramebuffer(0, 0, kTargetWidth, kTargetHeight, left, bottom, left + width, bottom + height,
-                          GL_COLOR_BUFFER_BIT, wholeMultiple ? GL_NEAREST : GL_LINEAR);
+    if (area.width > 0 && area.height > 0) {
+        glBlitFramebuffer(0, 0, kTargetWidth, kTargetHeight, area.left, area.bottom, area.left + area.width,
+                          area.bottom + area.height, GL_COLOR_BUFFER_BIT, area.sharp ? GL_NEAREST : GL_LINEAR);
     }
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -1049,6 +1042,22 @@ std::vector<std::uint8_t> GlRenderer::ReadPixels() {
 }
 
 }  // namespace
+
+PresentArea FitTarget(int drawableWidth, int drawableHeight, bool integerScaling) {
+    // The largest 4:3 area that fits, or its largest whole multiple.
+    double scale = std::min(double(drawableWidth) / kTargetWidth, double(drawableHeight) / kTargetHeight);
+    if (integerScaling && scale >= 1.0) {
+        scale = std::floor(scale);
+    }
+    PresentArea area;
+    area.width = static_cast<int>(std::lround(kTargetWidth * scale));
+    area.height = static_cast<int>(std::lround(kTargetHeight * scale));
+    area.left = (drawableWidth - area.width) / 2;
+    area.bottom = (drawableHeight - area.height) / 2;
+    area.sharp = area.width > 0 && area.width % kTargetWidth == 0 && area.height % kTargetHeight == 0 &&
+                 area.width / kTargetWidth == area.height / kTargetHeight;
+    return area;
+}
 
 std::unique_ptr<Renderer> MakeGlRenderer(SDL_Window* window) {
     auto renderer = std::make_unique<GlRenderer>(window);

@@ -42,7 +42,15 @@ KitPadFrame ScriptPadAtTick() {
                                                             : KitPadFrame{};
 }
 
-SDL_Scancode ScancodeOf(KitKey key) {
+constexpr int kKeyCount = static_cast<int>(KitKey::O) + 1;
+
+// The keys' places on the keyboard, as bound; 0 (SDL_SCANCODE_UNKNOWN)
+// means the default.
+int bound[kKeyCount] = {};
+// The last key pressed on the keyboard, for rebinding; -1 none since asked.
+int lastPressed = -1;
+
+SDL_Scancode DefaultScancodeOf(KitKey key) {
     switch (key) {
     case KitKey::Up: return SDL_SCANCODE_UP;
     case KitKey::Down: return SDL_SCANCODE_DOWN;
@@ -55,8 +63,14 @@ SDL_Scancode ScancodeOf(KitKey key) {
     case KitKey::Escape: return SDL_SCANCODE_ESCAPE;
     case KitKey::M: return SDL_GetScancodeFromKey(SDLK_m);
     case KitKey::H: return SDL_GetScancodeFromKey(SDLK_h);
+    case KitKey::O: return SDL_GetScancodeFromKey(SDLK_o);
     }
     return SDL_SCANCODE_UNKNOWN;
+}
+
+SDL_Scancode ScancodeOf(KitKey key) {
+    const int b = bound[static_cast<int>(key)];
+    return b > 0 && b < SDL_NUM_SCANCODES ? static_cast<SDL_Scancode>(b) : DefaultScancodeOf(key);
 }
 
 bool Held(const KitPadFrame& pad, KitPadButton button) {
@@ -205,6 +219,9 @@ void InputEvent(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
         lastFromPad = false;
+        if (event.key.repeat == 0) {
+            lastPressed = static_cast<int>(event.key.keysym.scancode);
+        }
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
@@ -298,6 +315,25 @@ int KitKeyDown(KitKey key) {
 }
 
 int KitLastInputFromPad() { return kit::lastFromPad ? 1 : 0; }
+
+void KitBindKey(KitKey key, int scancode) {
+    kit::bound[static_cast<int>(key)] = scancode > 0 && scancode < SDL_NUM_SCANCODES ? scancode : 0;
+}
+
+int KitKeyScancode(KitKey key) { return static_cast<int>(kit::ScancodeOf(key)); }
+
+const char* KitScancodeName(int scancode) {
+    if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) {
+        return "";
+    }
+    return SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+}
+
+int KitTakePressedScancode() {
+    const int pressed = kit::lastPressed;
+    kit::lastPressed = -1;
+    return pressed;
+}
 
 int KitTakePauseRequest() {
     const bool requested = kit::pauseRequested;

@@ -9,6 +9,7 @@
 // down. World space is left-handed: +x right, +y up, +z ahead.
 
 #include <cstdint>
+#include <string>
 
 #include "math/vec3.h"
 
@@ -16,18 +17,28 @@
 using KitColor = std::uint32_t;
 
 // Keys are read by physical position, so Z and X sit side by side on every
-// keyboard layout; M (mute) and H (how to play), letters chosen for their
-// names, are read where the layout puts them. A game controller holds keys
+// keyboard layout; M (mute), H (how to play) and O (options), letters chosen
+// for their names, are read where the layout puts them. Every key can be
+// bound elsewhere. A game controller holds keys
 // too: the d-pad and the left stick are the arrows, its south button Z, east
 // and west X, Start Space, Back Esc, north H, a shoulder or trigger Left
 // Shift.
-enum class KitKey { Up, Down, Left, Right, LeftShift, Z, X, Space, M, Escape, H };
+enum class KitKey { Up, Down, Left, Right, LeftShift, Z, X, Space, M, Escape, H, O };
 
 // ---- window and loop -------------------------------------------------------
 
 // Both take effect at KitInit; the window is always resizable, and F11 or
 // Alt+Enter toggles desktop fullscreen.
 void KitSetWindowed(int flag);
+// Before KitInit, the start; after, at once. The size is the window's in
+// points, for when it is not fullscreen.
+void KitSetFullscreen(int flag);
+int KitFullscreen();
+void KitSetWindowSize(int width, int height);
+void KitGetWindowSize(int* width, int* height);
+// 1: the 640x480 picture is shown at whole multiples only (sharp, with
+// wider borders); 0: as large as fits, smoothed between multiples.
+void KitSetIntegerScaling(int flag);
 void KitSetWindowTitle(const char* utf8Text);
 // 0 on success; -1 after one line on stderr naming what is missing (no
 // window, no OpenGL 3.3).
@@ -66,6 +77,15 @@ int KitLastInputFromPad();
 // was disconnected, since the last call; 0 otherwise. Controllers may come
 // and go at any time.
 int KitTakePauseRequest();
+// Moves a key to another place on the keyboard (an SDL scancode); 0 puts it
+// back where it was made to be.
+void KitBindKey(KitKey key, int scancode);
+int KitKeyScancode(KitKey key);
+// The key's name as the keyboard prints it ("Left Shift"); "" for none.
+const char* KitScancodeName(int scancode);
+// The last key pressed on the keyboard since the last call, as a scancode;
+// -1 when none was.
+int KitTakePressedScancode();
 // Waits until no key is held, then until any key is pressed; returns early
 // once the window is closed.
 void KitWaitAnyKey();
@@ -97,11 +117,21 @@ void KitDrawLine(int x1, int y1, int x2, int y2, KitColor colour, int thickness)
 void KitDrawCircle(int x, int y, int radius, KitColor colour, int filled);
 void KitDrawPixel(int x, int y, KitColor colour);
 // A BMP file; "\\" in the path is a separator. Looked up beside the
-// executable, then in the working directory. -1 when missing or malformed.
+// executable, then in the working directory, then in an installed game's
+// share folder (<the executable's directory>/../share/shooting3d/). -1 when
+// missing or malformed.
 int KitLoadImage(const char* path, int flags);
 // Top-left at (x, y), at the image's own pixel size. Transparent: the image's
 // pure black pixels are not drawn.
 void KitDrawImage(int x, int y, int image, int transparent);
+// 1 when the media file can be found, else 0, and it counts as missing.
+int KitCheckMedia(const char* path);
+// The first media file found missing or broken since KitInit, as the game
+// named it ("media\\fighter1.mqo"); "" when all were there.
+const char* KitMissingMedia();
+// Where media is looked for, for the player to read: the program's folder,
+// the working directory ("./"), the installed share folder.
+std::string KitMediaPlaces();
 
 // ---- text (UTF-8) ----------------------------------------------------------
 
@@ -196,3 +226,10 @@ void KitSetVolumes(int master, int music, int effects);
 // 1 silences everything without stopping it; 0 brings the volumes back.
 void KitSetMute(int flag);
 int KitMuted();
+
+// ---- files -----------------------------------------------------------------
+
+// The system's folder for this user's files of the game (on Windows
+// %APPDATA%\shooting3d), created when missing, without a trailing
+// separator; "" when the system has none. Needs no KitInit.
+std::string KitUserPrefDir();

@@ -17,6 +17,7 @@ bool Started();
 const KitTestModes& Modes();
 Renderer& ActiveRenderer();
 bool WindowClosed();
+bool IntegerScaling();
 void CloseWindow();
 
 // pacing.cpp: the clock seam. One tick is one 60 Hz step.
@@ -52,13 +53,21 @@ bool Recording();
 void Record(const char* name, std::initializer_list<double> args, std::string_view text = {});
 
 // media_path.cpp: "media\\x" names a file beside the executable, or else in
-// the working directory; empty when neither exists.
+// the working directory, or else in an installed game's share folder,
+// <the executable's directory>/../share/shooting3d/; empty when none has it.
 std::string ResolveMediaPath(std::string_view path);
+// The same lookup from the executable's directory `baseDir` (ending in a
+// separator; empty when unknown, which skips the first and last places).
+std::string ResolveMediaPathFrom(std::string_view baseDir, std::string_view path);
 // A game without its media still runs, but the player is told why a picture,
 // a model or a sound is missing: one line on stderr. Returns -1, the handle
 // of what failed to load.
 int ReportMediaFailure(const char* path, const char* reason);
-inline constexpr const char* kMediaNotFound = "not found beside the program or in the working directory";
+// Keeps the first missing or broken media file for KitMissingMedia.
+void NoteMissingMedia(const char* path);
+void ForgetMissingMedia();
+inline constexpr const char* kMediaNotFound =
+    "not found beside the program, in the working directory or in the installed share folder";
 
 // audio.cpp: the audio seam, SDL_mixer or a recorder of what was played.
 void AudioStart(bool recorded);

@@ -18,26 +18,83 @@ bool Readable(const std::string& path) {
 
 }  // namespace
 
-std::string ResolveMediaPath(std::string_view path) {
+std::string ResolveMediaPathFrom(std::string_view baseDir, std::string_view path) {
     std::string relative(path);
     for (char& c : relative) {
         if (c == '\\') {
             c = '/';
         }
     }
-    if (char* base = SDL_GetBasePath()) {
-        std::string besideExecutable = std::string(base) + relative;
-        SDL_free(base);
+    if (!baseDir.empty()) {
+        std::string besideExecutable = std::string(baseDir) + relative;
         if (Readable(besideExecutable)) {
             return besideExecutable;
         }
     }
-    return Readable(relative) ? relative : std::string();
+    if (Readable(relative)) {
+        return relative;
+    }
+    // An installed game: the program in <prefix>/bin, its media in
+    // <prefix>/share/shooting3d/media. Relative to the program, so a prefix
+    // that is moved as a whole still works.
+    if (!baseDir.empty()) {
+        std::string installed = std::string(baseDir) + "../share/shooting3d/" + relative;
+        if (Readable(installed)) {
+            return installed;
+        }
+    }
+    return std::string();
+}
+
+std::string ResolveMediaPath(std::string_view path) {
+    std::string base;
+    // With a separator at the end, or null when SDL cannot tell.
+    if (char* sdlBase = SDL_GetBasePath()) {
+        base = sdlBase;
+        SDL_free(sdlBase);
+    }
+    return ResolveMediaPathFrom(base, path);
 }
 
 int ReportMediaFailure(const char* path, const char* reason) {
     std::fprintf(stderr, "shooting3d: %s: %s\n", path, reason);
+    NoteMissingMedia(path);
     return -1;
 }
 
+namespace {
+
+// The first media file found missing or broken since KitInit, for the
+// title screen.
+std::string firstMissing;
+
+}  // namespace
+
+void NoteMissingMedia(const char* path) {
+    if (firstMissing.empty() && path != nullptr) {
+        firstMissing = path;
+    }
+}
+
+void ForgetMissingMedia() { firstMissing.clear(); }
+
 }  // namespace kit
+
+int KitCheckMedia(const char* path) {
+    if (path == nullptr || kit::ResolveMediaPath(path).empty()) {
+        kit::NoteMissingMedia(path);
+        return 0;
+    }
+    return 1;
+}
+
+const char* KitMissingMedia() { return kit::firstMissing.c_str(); }
+
+std::string KitMediaPlaces() {
+    std::string base;
+    if (char* sdlBase = SDL_GetBasePath()) {
+        base = sdlBase;
+        SDL_free(sdlBase);
+    }
+    return base.empty() ? std::string("./") : base + ", ./, " + base + "../share/shooting3d/";
+}

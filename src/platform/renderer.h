@@ -18,6 +18,19 @@ namespace kit {
 inline constexpr int kTargetWidth = 640;
 inline constexpr int kTargetHeight = 480;
 
+// Where the 640x480 target lands in a drawable of the given size (pixels,
+// origin bottom-left): centred, 4:3, black bars around it. `sharp`: a whole
+// multiple, shown with nearest-neighbour sampling. With integer scaling the
+// picture keeps to whole multiples wherever one fits.
+struct PresentArea {
+    int left = 0;
+    int bottom = 0;
+    int width = 0;
+    int height = 0;
+    bool sharp = false;
+};
+PresentArea FitTarget(int drawableWidth, int drawableHeight, bool integerScaling);
+
 // The display side of the kit. The kit has already clamped and normalised
 // every argument: amounts and tints are 0..255, rectangle corners are
 // ordered (x1 <= x2, y1 <= y2), handles are valid.

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -19,6 +20,9 @@ KitTestModes modes;
 bool started = false;
 bool closed = false;
 bool windowed = true;
+int windowWidth = kTargetWidth;
+int windowHeight = kTargetHeight;
+bool integerScaling = false;
 std::string title = "shooting3d";
 SDL_Window* window = nullptr;
 SDL_GLContext glContext = nullptr;
@@ -74,8 +78,8 @@ bool OpenDisplay() {
     if (!windowed) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTargetWidth,
-                              kTargetHeight, flags);
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                              windowHeight, flags);
     if (window == nullptr) {
         ReportFailure("cannot open a window");
         CloseDisplay();
@@ -124,11 +128,45 @@ Renderer& ActiveRenderer() { return *renderer; }
 
 bool WindowClosed() { return closed || ScriptExhausted(); }
 
+bool IntegerScaling() { return integerScaling; }
+
 void CloseWindow() { closed = true; }
 
 }  // namespace kit
 
 void KitSetWindowed(int flag) { kit::windowed = flag != 0; }
+
+void KitSetFullscreen(int flag) {
+    kit::windowed = flag == 0;
+    if (kit::window != nullptr) {
+        SDL_SetWindowFullscreen(kit::window, flag != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
+int KitFullscreen() {
+    if (kit::window != nullptr) {
+        return (SDL_GetWindowFlags(kit::window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 ? 1 : 0;
+    }
+    return kit::windowed ? 0 : 1;
+}
+
+void KitSetWindowSize(int width, int height) {
+    kit::windowWidth = std::max(width, 1);
+    kit::windowHeight = std::max(height, 1);
+    if (kit::window != nullptr && KitFullscreen() == 0) {
+        SDL_SetWindowSize(kit::window, kit::windowWidth, kit::windowHeight);
+    }
+}
+
+void KitGetWindowSize(int* width, int* height) {
+    if (kit::window != nullptr && KitFullscreen() == 0) {
+        SDL_GetWindowSize(kit::window, &kit::windowWidth, &kit::windowHeight);
+    }
+    *width = kit::windowWidth;
+    *height = kit::windowHeight;
+}
+
+void KitSetIntegerScaling(int flag) { kit::integerScaling = flag != 0; }
 
 void KitSetWindowTitle(const char* utf8Text) { kit::title = utf8Text != nullptr ? utf8Text : ""; }
 
@@ -151,6 +189,7 @@ int KitInit() {
         vsyncPaced = SetUpSwapPacing();
     }
     FontOpen();
+    ForgetMissingMedia();
     started = true;
     ClockStart(modes.virtualClock, vsyncPaced);
     InputStart(modes.scriptedInput);

@@ -152,12 +152,22 @@ TEST_F(FrontEndTest, TheTitleNamesTheKeysOfTheLastDeviceUsed) {
                          KitPadFrame{true}});
     RunMainLoop();
     const std::vector<Frame> frames = Frames();
-    const std::string keyboard = "Space ポーズ　Esc メニュー　H 遊び方　M 消音";
-    const std::string pad = "START ポーズ　BACK メニュー　Y 遊び方";
+    const std::string keyboard = "Space ポーズ　Esc メニュー　H 遊び方　O 設定　M 消音";
+    const std::string pad = "START ポーズ・設定　BACK メニュー　Y 遊び方";
     EXPECT_TRUE(frames[0].HasText(keyboard));
     EXPECT_FALSE(frames[0].HasText(pad));
     EXPECT_TRUE(frames[1].HasText(pad));
     EXPECT_FALSE(frames[1].HasText(keyboard));
+}
+
+TEST_F(FrontEndTest, TheTitleNamesAMissingMediaFile) {
+    Play({N});
+    EXPECT_FALSE(Frames().front().HasText("ファイルがありません: media/no_such_model.mqo"));
+    TearDown();
+    SetUp();
+    EXPECT_EQ(KitCheckMedia("media\\no_such_model.mqo"), 0);
+    Play({N});
+    EXPECT_TRUE(Frames().front().HasText("ファイルがありません: media/no_such_model.mqo"));
 }
 
 TEST_F(FrontEndTest, FirstStartShowsNoLastResult) {

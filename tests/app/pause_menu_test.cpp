@@ -11,6 +11,7 @@
 #include "platform/kit_test.h"
 #include "state/game_session.h"
 #include "state/player_shot.h"
+#include "state/result_tally.h"
 #include "tests/app/game_fixture.h"
 
 namespace {
@@ -90,13 +91,26 @@ TEST_F(PauseMenuTest, EscPausesUnderAMenuAndEachChoiceDoesWhatItSays) {
 }
 
 TEST_F(PauseMenuTest, BackToTheTitleSkipsTheTallyAndKeepsTheLastFinishedResult) {
+    // A finished game: tallied, then its screens skipped back to the title.
     BeginPlay();
+    ResultTally.killScore = 3000;
+    ResultTally.hitScore = 400;
+    GameSession.stage = 0;
+    Run(Keys({Z, N, Z, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, Z, N, Z}, 20));
+    const std::int32_t finished = ResultTally.total;
+    ASSERT_GT(finished, 0);
+
+    // A second game left from Esc's menu: no tally, and the title still
+    // shows the first game's result, not the second's running score.
+    KitTestClearOps();
+    BeginPlay();
+    ResultTally.killScore = 100;
     Run(Keys({N, N, Esc, N, Down, N, Down, N, Z, N}, 4));
-    // No game was ever finished: the title shows no last result.
-    EXPECT_EQ(PlayerShot.cursor, -1);
+    EXPECT_EQ(TextsDrawn("Clear!") + TextsDrawn("Failed"), 0);
     // The title from the pass after the choice (tick 8) to the script's end.
     EXPECT_EQ(TextsDrawn("Ｚキーでスタート"), 6);
-    EXPECT_EQ(TextsDrawn("Clear!") + TextsDrawn("Failed"), 0);
+    EXPECT_EQ(ResultTally.total, finished);
+    EXPECT_NE(PlayerShot.cursor, -1);
 }
 
 TEST_F(PauseMenuTest, LosingFocusOrAControllerPausesPlayAsSpaceDoesButNotTheMenus) {

@@ -83,9 +83,14 @@ TEST_F(FrontEndRenderTest, TitleTextsAreCentredOnTheirLines) {
         EXPECT_NEAR((ink.left + ink.right + 1) / 2.0, 320.0, 4.0) << "y " << line.top;
         EXPECT_GT(ink.right - ink.left, 4 * line.height);
     }
-    // Nothing between or below the two lines: no last result yet.
+    // The band between the two lines stays empty.
     EXPECT_GT(InkColumns(150, 298).left, InkColumns(150, 298).right);
-    EXPECT_GT(InkColumns(326, 480).left, InkColumns(326, 480).right);
+    // Below the prompt the keys, small and centred, then nothing: no last
+    // result yet.
+    const Span keys = InkColumns(336, 382);
+    ASSERT_LE(keys.left, keys.right);
+    EXPECT_NEAR((keys.left + keys.right + 1) / 2.0, 320.0, 6.0);
+    EXPECT_GT(InkColumns(384, 480).left, InkColumns(384, 480).right);
 }
 
 TEST_F(FrontEndRenderTest, CursorBarDarkensOneLevelPerBandToABlackLastBand) {

@@ -1,0 +1,120 @@
+#include "app/player_files.h"
+
+#include "persist/paths.h"
+#include "platform/kit.h"
+#include "sound/sound.h"
+
+namespace {
+
+struct PlayerFiles {
+    bool open = false;
+    // As loaded: what the run started from, before the command line.
+    Settings loaded;
+    // What the run started with, so that only the player's own changes are
+    // written back, not the command line's.
+    bool startFullscreen = false;
+    int startWidth = 0;
+    int startHeight = 0;
+    SoundLevels startLevels;
+    Records records;
+};
+
+PlayerFiles files;
+
+}  // namespace
+
+void OpenPlayerFiles(const CommandLine& line) {
+    SetStorageRoot(line.configDir);
+    files = PlayerFiles{};
+    files.loaded = LoadSettings(ConfigDir());
+    files.records = LoadRecords(DataDir());
+    files.open = true;
+
+    const Settings& s = files.loaded;
+    files.startFullscreen = line.fullscreen >= 0 ? line.fullscreen == 1 : s.fullscreen;
+    files.startWidth = line.scale > 0 ? 640 * line.scale : s.windowWidth;
+    files.startHeight = line.scale > 0 ? 480 * line.scale : s.windowHeight;
+    KitSetFullscreen(files.startFullscreen ? 1 : 0);
+    KitSetWindowSize(files.startWidth, files.startHeight);
+    KitSetIntegerScaling(s.integerScaling ? 1 : 0);
+    for (std::size_t key = 0; key < s.keys.size(); ++key) {
+        KitBindKey(static_cast<KitKey>(key), s.keys[key]);
+    }
+    files.startLevels = SoundLevels{s.masterVolume, s.musicVolume, s.effectsVolume, s.muted || line.mute};
+    SetSoundLevels(files.startLevels);
+}
+
+void ClosePlayerFiles() {
+    if (!files.open) {
+        return;
+    }
+    Settings changed = files.loaded;
+    const bool fullscreen = KitFullscreen() != 0;
+    if (fullscreen != files.startFullscreen) {
+        changed.fullscreen = fullscreen;
+    }
+    int width = 0;
+    int height = 0;
+    KitGetWindowSize(&width, &height);
+    if (!fullscreen && (width != files.startWidth || height != files.startHeight)) {
+        changed.windowWidth = width;
+        changed.windowHeight = height;
+    }
+    const SoundLevels levels = CurrentSoundLevels();
+    if (levels.muted != files.startLevels.muted) {
+        changed.muted = levels.muted;
+    }
+    changed.masterVolume = levels.master;
+    changed.musicVolume = levels.music;
+    changed.effectsVolume = levels.effects;
+    if (!(changed == files.loaded)) {
+        SaveSettings(ConfigDir(), changed);
+    }
+    files.open = false;
+}
+
+Settings CurrentSettings() {
+    Settings s = files.loaded;
+    const SoundLevels levels = CurrentSoundLevels();
+    s.masterVolume = levels.master;
+    s.musicVolume = levels.music;
+    s.effectsVolume = levels.effects;
+    s.muted = levels.muted;
+    s.fullscreen = KitFullscreen() != 0;
+    for (std::size_t key = 0; key < s.keys.size(); ++key) {
+        s.keys[key] = KitKeyScancode(static_cast<KitKey>(key));
+    }
+    return s;
+}
+
+void ChangeSettings(const Settings& settings) {
+    if (settings.fullscreen != (KitFullscreen() != 0)) {
+        KitSetFullscreen(settings.fullscreen ? 1 : 0);
+    }
+    KitSetIntegerScaling(settings.integerScaling ? 1 : 0);
+    for (std::size_t key = 0; key < settings.keys.size(); ++key) {
+        KitBindKey(static_cast<KitKey>(key), settings.keys[key]);
+    }
+    SetSoundLevels(SoundLevels{settings.masterVolume, settings.musicVolume, settings.effectsVolume, settings.muted});
+    files.loaded = settings;
+    // What the player chose here is what lasts, not the start's state.
+    files.startFullscreen = settings.fullscreen;
+    files.startLevels = CurrentSoundLevels();
+    if (files.open) {
+        SaveSettings(ConfigDir(), settings);
+    }
+}
+
+const Records* KeptRecords() { return files.open ? &files.records : nullptr; }
+
+bool KeepResult(int difficulty, const ResultTallyTable& tally, int rankIndex, bool cleared) {
+    if (!files.open) {
+        return false;
+    }
+    const ResultEntry entry{tally.total, tally.rating, rankIndex, TodayDate(), cleared};
+    const RecordOutcome outcome = AddResult(DataDir(), difficulty, entry);
+    if (outcome.saved) {
+        files.records = outcome.records;
+    }
+    return outcome.newBestTotal;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The files of the player using this program: settings and records, loaded
+// at start and written back. Only the real program keeps files; the tests
+// and the simulator run without them unless they open them.
+
+#include "app/command_line.h"
+#include "persist/records.h"
+#include "persist/settings.h"
+#include "state/result_tally.h"
+
+// Loads the settings (the command line's display options override them for
+// this run) and applies them to the kit and the sound, and loads the
+// records. Before StartUp: the display settings take effect at KitInit.
+void OpenPlayerFiles(const CommandLine& line);
+// Writes back what the player changed while the program ran: F11's
+// fullscreen, the window's size, the volumes and the mute. Before
+// KitShutdown, which forgets the window.
+void ClosePlayerFiles();
+
+// The settings as they stand, and a change from the options screen: applied
+// at once, and written when files are open.
+Settings CurrentSettings();
+void ChangeSettings(const Settings& settings);
+
+// The records kept so far; nullptr while no files are open.
+const Records* KeptRecords();
+// Once per finished game, after the tally: adds its result for the
+// difficulty. True when it is the best total yet on that difficulty.
+bool KeepResult(int difficulty, const ResultTallyTable& tally, int rankIndex, bool cleared);

@@ -1,0 +1,106 @@
+#include "frontend/options_screen.h"
+
+#include <cstring>
+
+#include "frontend/gradient_bars.h"
+#include "frontend/menu_screens.h"
+#include "persist/settings.h"
+#include "platform/kit.h"
+#include "state/game_session.h"
+
+namespace {
+
+constexpr int kOptionTop = 110;
+constexpr int kOptionHeight = 40;
+constexpr int kKeyTop = 92;
+constexpr int kKeyHeight = 26;
+
+KitColor White() { return KitRGB(255, 255, 255); }
+
+void DrawCentred(int y, const char* text) {
+    KitDrawText(320 - KitTextWidth(text, static_cast<int>(std::strlen(text)), 0) / 2, y, text, White(), 0);
+}
+
+// A triangle wave over 120 passes, -30..30, as the menus' cursor pulses.
+int Pulse() {
+    const int r = static_cast<int>(GameSession.frameCounter % 120);
+    return r < 60 ? r - 30 : 90 - r;
+}
+
+void DrawCursor(int top, int height, int cursorGrow) {
+    KitSetBlend(2, 255);
+    const int right = 50 + cursorGrow * 590 / kCursorGrowPasses;
+    const int b = 100 + Pulse();
+    DrawGradientBarH(50, top, right, top + height, 80, b, b, b, 0, 0, 0);
+    KitDrawLine(50, top + height, right, top + height, White(), 1);
+}
+
+void DrawRow(int y, const char* label, const char* value) {
+    KitDrawText(100, y, label, White(), 0);
+    KitDrawText(400, y, value, White(), 0);
+}
+
+// A volume as ten boxes, lit up to its level, and its number.
+void DrawVolume(int y, int volume) {
+    const int lit = (volume * 10 + 127) / 255;
+    for (int i = 0; i < 10; ++i) {
+        const int x = 400 + i * 14;
+        KitDrawRect(x, y + 4, x + 11, y + 20, White(), i < lit ? 1 : 0);
+    }
+    KitDrawTextF(550, y, White(), "%3d", volume);
+}
+
+constexpr const char* kKeyLabels[kKeyRows] = {
+    "上", "下", "左", "右", "低速", "ショット", "チャージ・戻る", "ポーズ", "消音", "メニュー", "遊び方", "設定",
+    "初期設定に戻す",
+};
+
+}  // namespace
+
+void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow) {
+    KitSetFontSize(32);
+    DrawCentred(50, "設定");
+    KitSetFontSize(24);
+    const char* values[kOptionRows] = {
+        settings.fullscreen ? "フルスクリーン" : "ウィンドウ",
+        settings.integerScaling ? "整数倍でくっきり" : "画面いっぱい",
+        "",
+        "",
+        "",
+        settings.muted ? "オン" : "オフ",
+        "",
+        "",
+    };
+    const int volumes[kOptionRows] = {-1, -1, settings.masterVolume, settings.musicVolume, settings.effectsVolume,
+                                      -1, -1, -1};
+    constexpr const char* kLabels[kOptionRows] = {"画面", "拡大", "全体の音量", "音楽", "効果音", "消音",
+                                                  "キー設定", "戻る"};
+    for (int i = 0; i < kOptionRows; ++i) {
+        const int y = kOptionTop + i * kOptionHeight + 8;
+        DrawRow(y, kLabels[i], values[i]);
+        if (volumes[i] >= 0) {
+            DrawVolume(y, volumes[i]);
+        }
+    }
+    DrawCursor(kOptionTop + row * kOptionHeight, kOptionHeight, cursorGrow);
+    DrawCentred(450, "↑↓で選んで ←→で変更 Ｚで決定  Ｘで戻る");
+}
+
+void DrawKeysScreen(const Settings& settings, int row, int cursorGrow, bool waiting) {
+    KitSetFontSize(32);
+    DrawCentred(40, "キー設定");
+    KitSetFontSize(20);
+    for (int i = 0; i < kKeyRows; ++i) {
+        const int y = kKeyTop + i * kKeyHeight + 4;
+        const bool keyRow = i < static_cast<int>(settings.keys.size());
+        const char* name = keyRow ? KitScancodeName(settings.keys[static_cast<std::size_t>(i)]) : "";
+        if (waiting && i == row) {
+            name = "キーを押してください";
+        }
+        KitDrawText(100, y, kKeyLabels[i], White(), 0);
+        KitDrawText(360, y, name, White(), 0);
+    }
+    KitSetFontSize(24);
+    DrawCursor(kKeyTop + row * kKeyHeight, kKeyHeight, cursorGrow);
+    DrawCentred(450, waiting ? "Escで取り消し" : "↑↓で選んで Ｚで変更  Ｘで戻る");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The options screen, reached from the title, and its page of keys. Drawn in
+// the menus' style: heading, rows, a cursor bar growing from the left, the
+// keys' help at the foot.
+
+struct Settings;
+
+inline constexpr int kOptionRows = 8;
+// The rows of the options screen, top to bottom.
+enum OptionRow : int {
+    kOptionFullscreen,
+    kOptionScaling,
+    kOptionMaster,
+    kOptionMusic,
+    kOptionEffects,
+    kOptionMute,
+    kOptionKeys,
+    kOptionBack,
+};
+
+// The game's keys listed on the keys page, in KitKey order, then the row
+// that puts them all back.
+inline constexpr int kKeyRows = 13;
+
+void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow);
+// `waiting`: the selected key is being rebound and the page asks for a key.
+void DrawKeysScreen(const Settings& settings, int row, int cursorGrow, bool waiting);

@@ -1,0 +1,92 @@
+#pragma once
+
+// The player's records, kept between runs in <data dir>/records.toml: per
+// difficulty the best and the last ten results. Any number of running
+// copies of the game may add results at once; none is lost.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int kDifficulties = 3;      // 0 Easy, 1 Normal, 2 Hard
+inline constexpr int kRecentResults = 10;    // results kept per difficulty
+inline constexpr int kMaxRankIndex = 5;      // rank letters D, C, B, A, S, SS
+// Ratings are total / par, about 0..3 in play; the bounds only keep a
+// hand-edited file's number a float.
+inline constexpr double kMaxRatingMagnitude = 1e6;
+
+struct ResultEntry {
+    int total = 0;
+    float rating = 0.0f;  // total / par
+    int rank = 0;         // 0..kMaxRankIndex: D..SS
+    std::string date;     // "YYYY-MM-DD", or "" when unknown
+    bool cleared = false; // the stage was cleared, not lost
+
+    bool operator==(const ResultEntry&) const = default;
+};
+
+struct DifficultyRecords {
+    // False until a result on this difficulty has been kept; the best fields
+    // are then meaningless.
+    bool hasBest = false;
+    int bestTotal = 0;
+    // The best of each over all results kept, which need not be one game's.
+    float bestRating = 0.0f;
+    int bestRank = 0;
+    // The day bestTotal was made, "YYYY-MM-DD" or "".
+    std::string bestDate;
+    // Newest first, at most kRecentResults.
+    std::vector<ResultEntry> recent;
+
+    bool operator==(const DifficultyRecords&) const = default;
+};
+
+struct Records {
+    DifficultyRecords byDifficulty[kDifficulties];
+
+    bool operator==(const Records&) const = default;
+};
+
+// The file's text: an [easy], [normal] and [hard] section each, the best as
+// best_* keys and the results as [[<difficulty>.recent]] tables.
+std::string RecordsToText(const Records& records);
+
+// Reads the text form. Not TOML at all: nullopt, with "line L, column C:
+// what" in `error`. Otherwise the records, with the same repairs as
+// settings: numbers clamped (rank to 0..5), values of the wrong type reset,
+// dates that are not real days emptied, lists cut to the newest ten;
+// `error` is then empty, or names the first repair.
+std::optional<Records> RecordsFromText(std::string_view text, std::string& error);
+
+// <dir>/records.toml, with the policy of LoadSettings (missing: empty
+// records silently; broken: .bad kept and one line; repaired: one line, the
+// original kept as records.toml.bad). Never throws.
+Records LoadRecords(const std::string& dir);
+
+// Atomically replaces <dir>/records.toml, creating the folder when missing.
+// False after one line on stderr; the old file is then intact. Overwrites
+// whatever another copy of the game added meanwhile: results go through
+// AddResult.
+bool SaveRecords(const std::string& dir, const Records& records);
+
+struct RecordOutcome {
+    // The result is in the file.
+    bool saved = false;
+    // Its total beats every total kept before on that difficulty (the first
+    // result on a difficulty does).
+    bool newBestTotal = false;
+    // The records as written: the file's, with any other copy's results,
+    // and this one.
+    Records records;
+};
+
+// Adds one game's result to <dir>/records.toml: under the lock
+// <dir>/records.lock, re-reads the file, puts the entry first in the
+// difficulty's list (keeping ten), updates the best, and writes atomically.
+// The entry is checked like a read value (rank clamped, a bad date
+// emptied). A difficulty outside 0..2 saves nothing. Never throws.
+RecordOutcome AddResult(const std::string& dir, int difficulty, const ResultEntry& entry);
+
+// Today in local time as "YYYY-MM-DD", for ResultEntry::date.
+std::string TodayDate();
