@@ -123,6 +123,30 @@ int Start(int sound, int volume, int pan, int loops, int group, const char* what
     return serial * kVoiceStride + channel;
 }
 
+// A sound or a piece of music: resolved like every media file, decoded by
+// SDL_mixer, named by its file's stem; -1 after one line on stderr. The
+// recorder keeps the name alone and reads no file.
+template <typename Clip, typename Decode>
+int Load(const char* path, std::vector<Clip*>& clips, std::vector<std::string>& names, Decode decode,
+         const char* unreadable) {
+    if (mode == Mode::Off || path == nullptr) {
+        return -1;
+    }
+    if (mode == Mode::Mixer) {
+        const std::string file = ResolveMediaPath(path);
+        if (file.empty()) {
+            return ReportMediaFailure(path, kMediaNotFound);
+        }
+        Clip* clip = decode(file.c_str());
+        if (clip == nullptr) {
+            return ReportMediaFailure(path, unreadable);
+        }
+        clips.push_back(clip);
+    }
+    names.push_back(Stem(path));
+    return static_cast<int>(names.size()) - 1;
+}
+
 void StartMusicNow(int music, bool loop, int fadeMs) {
     Note("music", music >= 0 ? musicNames[static_cast<std::size_t>(music)] : std::string_view{}, 0, 0, fadeMs);
     if (mode != Mode::Mixer || music < 0) {
@@ -201,23 +225,7 @@ void AudioPump() {
 }  // namespace kit
 
 int KitLoadSound(const char* path) {
-    using namespace kit;
-    if (mode == Mode::Off || path == nullptr) {
-        return -1;
-    }
-    if (mode == Mode::Mixer) {
-        const std::string file = ResolveMediaPath(path);
-        if (file.empty()) {
-            return ReportMediaFailure(path, kMediaNotFound);
-        }
-        Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-        if (chunk == nullptr) {
-            return ReportMediaFailure(path, "not a WAV sound this game can play");
-        }
-        chunks.push_back(chunk);
-    }
-    soundNames.push_back(Stem(path));
-    return static_cast<int>(soundNames.size()) - 1;
+    return kit::Load(path, kit::chunks, kit::soundNames, Mix_LoadWAV, "not a WAV sound this game can play");
 }
 
 int KitPlaySound(int sound, int volume, int pan) { return kit::Start(sound, volume, pan, 0, kit::kGameGroup, "play"); }
@@ -263,23 +271,7 @@ void KitPauseSounds(int flag) {
 }
 
 int KitLoadMusic(const char* path) {
-    using namespace kit;
-    if (mode == Mode::Off || path == nullptr) {
-        return -1;
-    }
-    if (mode == Mode::Mixer) {
-        const std::string file = ResolveMediaPath(path);
-        if (file.empty()) {
-            return ReportMediaFailure(path, kMediaNotFound);
-        }
-        Mix_Music* tune = Mix_LoadMUS(file.c_str());
-        if (tune == nullptr) {
-            return ReportMediaFailure(path, "not an OGG Vorbis file this game can play");
-        }
-        tunes.push_back(tune);
-    }
-    musicNames.push_back(Stem(path));
-    return static_cast<int>(musicNames.size()) - 1;
+    return kit::Load(path, kit::tunes, kit::musicNames, Mix_LoadMUS, "not an OGG Vorbis file this game can play");
 }
 
 void KitPlayMusic(int music, int loop, int fadeMs) {
