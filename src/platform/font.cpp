@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -26,14 +27,25 @@ struct FontFile {
     int faceIndex = 0;
 };
 
-struct FontState {
-    FT_Library library = nullptr;
+struct Face {
     FT_Face face = nullptr;
+    std::string path;
     // Design units from the top of a line to its bottom: ascender minus
     // descender. A line of pixel size s maps exactly this many units to s
     // pixels, so every glyph of a line stays inside its s-pixel box.
     int lineUnits = 1;
-    int sizeSetOnFace = 0;
+    int sizeSet = 0;
+};
+
+struct FontState {
+    FT_Library library = nullptr;
+    // faces[0] is the game's font; the others stand in for it glyph by
+    // glyph, for code points it lacks.
+    std::vector<Face> faces;
+    // fontconfig, kept to look up the stand-ins; null without it.
+    FcConfig* config = nullptr;
+    // By code point: the index in faces that draws it.
+    std::unordered_map<char32_t, std::size_t> faceOf;
     // Node-based, so the Glyph pointers handed out stay valid as it grows.
     std::unordered_map<std::uint32_t, Glyph> glyphs;
 };
@@ -128,8 +140,7 @@ std::optional<FontFile> FontconfigFixedPitchJapanese(FcConfig* config) {
     return best;
 }
 
-std::optional<FontFile> SystemFont() {
-    FcConfig* config = FcInitLoadConfigAndFonts();
+std::optional<FontFile> SystemFont(FcConfig* config) {
     if (config == nullptr) {
         return std::nullopt;
     }
@@ -137,7 +148,35 @@ std::optional<FontFile> SystemFont() {
     if (!found) {
         found = FontconfigFixedPitchJapanese(config);
     }
-    FcConfigDestroy(config);
+    return found;
+}
+
+// The face fontconfig offers for a code point (or, with 0, for plain text),
+// when it really has the glyph.
+std::optional<FontFile> FontconfigCovering(FcConfig* config, char32_t codepoint) {
+    if (config == nullptr) {
+        return std::nullopt;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* chars = FcCharSetCreate();
+    const FcChar32 wanted = codepoint == 0 ? FcChar32{'A'} : static_cast<FcChar32>(codepoint);
+    FcCharSetAddChar(chars, wanted);
+    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+    FcCharSetDestroy(chars);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<FontFile> found;
+    FcCharSet* has = nullptr;
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, wanted)) {
+        found = FileOfPattern(match);
+    }
+    FcPatternDestroy(match);
     return found;
 }
 
@@ -145,7 +184,7 @@ std::optional<FontFile> FindFont() {
     if (std::optional<FontFile> bundled = BundledFont()) {
         return bundled;
     }
-    if (std::optional<FontFile> system = SystemFont()) {
+    if (std::optional<FontFile> system = SystemFont(gFont.config)) {
         return system;
     }
 #ifdef _WIN32
@@ -157,53 +196,83 @@ std::optional<FontFile> FindFont() {
 #endif
 }
 
-bool OpenFace(const FontFile& file) {
-    if (FT_Init_FreeType(&gFont.library) != 0) {
-        return false;
+// Adds the face to faces, or finds it there; its index, or -1.
+int OpenFace(const FontFile& file) {
+    for (std::size_t i = 0; i < gFont.faces.size(); ++i) {
+        if (gFont.faces[i].path == file.path) {
+            return static_cast<int>(i);
+        }
     }
-    if (FT_New_Face(gFont.library, file.path.c_str(), file.faceIndex, &gFont.face) != 0 ||
-        !FT_IS_SCALABLE(gFont.face)) {
-        FontClose();
-        return false;
+    Face opened;
+    if (FT_New_Face(gFont.library, file.path.c_str(), file.faceIndex, &opened.face) != 0) {
+        return -1;
     }
-    gFont.lineUnits = std::max(1, gFont.face->ascender - gFont.face->descender);
-    return true;
+    if (!FT_IS_SCALABLE(opened.face)) {
+        FT_Done_Face(opened.face);
+        return -1;
+    }
+    opened.path = file.path;
+    opened.lineUnits = std::max(1, opened.face->ascender - opened.face->descender);
+    gFont.faces.push_back(opened);
+    return static_cast<int>(gFont.faces.size()) - 1;
 }
 
-void UseSize(int pixelSize) {
-    if (gFont.sizeSetOnFace == pixelSize) {
+void UseSize(Face& face, int pixelSize) {
+    if (face.sizeSet == pixelSize) {
         return;
     }
     // The em in 26.6 pixels that makes one line exactly pixelSize tall.
-    const long em = std::lround(64.0 * pixelSize * gFont.face->units_per_EM / gFont.lineUnits);
-    FT_Set_Char_Size(gFont.face, 0, em, 72, 72);
-    gFont.sizeSetOnFace = pixelSize;
+    const long em = std::lround(64.0 * pixelSize * face.face->units_per_EM / face.lineUnits);
+    FT_Set_Char_Size(face.face, 0, em, 72, 72);
+    face.sizeSet = pixelSize;
+}
+
+// The face that draws the code point: the game's font, or the first
+// stand-in that has it; the game's font (its .notdef box) when none does.
+std::size_t FaceFor(char32_t codepoint) {
+    if (FT_Get_Char_Index(gFont.faces[0].face, codepoint) != 0) {
+        return 0;
+    }
+    const auto known = gFont.faceOf.find(codepoint);
+    if (known != gFont.faceOf.end()) {
+        return known->second;
+    }
+    std::size_t chosen = 0;
+    if (const std::optional<FontFile> file = FontconfigCovering(gFont.config, codepoint)) {
+        const int index = OpenFace(*file);
+        if (index > 0 && FT_Get_Char_Index(gFont.faces[static_cast<std::size_t>(index)].face, codepoint) != 0) {
+            chosen = static_cast<std::size_t>(index);
+        }
+    }
+    gFont.faceOf.emplace(codepoint, chosen);
+    return chosen;
 }
 
 // From the design advance rather than the hinted one, so the width is the
 // same for anti-aliased and monochrome glyphs and a fixed-pitch face keeps
 // its half-width glyphs exactly half as wide as full-width ones.
-int Advance(FT_UInt index, int pixelSize) {
+int Advance(const Face& face, FT_UInt index, int pixelSize) {
     FT_Fixed units = 0;
-    if (FT_Get_Advance(gFont.face, index, FT_LOAD_NO_SCALE, &units) != 0) {
+    if (FT_Get_Advance(face.face, index, FT_LOAD_NO_SCALE, &units) != 0) {
         return 0;
     }
-    return static_cast<int>(std::lround(static_cast<double>(units) * pixelSize / gFont.lineUnits));
+    return static_cast<int>(std::lround(static_cast<double>(units) * pixelSize / face.lineUnits));
 }
 
 Glyph Rasterise(char32_t codepoint, int pixelSize, bool antiAliased) {
-    UseSize(pixelSize);
-    // Index 0 is the face's .notdef box, drawn for code points it lacks.
-    const FT_UInt index = FT_Get_Char_Index(gFont.face, codepoint);
+    Face& face = gFont.faces[FaceFor(codepoint)];
+    UseSize(face, pixelSize);
+    // Index 0 is the face's .notdef box, drawn for code points no face has.
+    const FT_UInt index = FT_Get_Char_Index(face.face, codepoint);
     Glyph glyph;
     glyph.id = gNextGlyphId++;
-    glyph.advance = Advance(index, pixelSize);
+    glyph.advance = Advance(face, index, pixelSize);
     const FT_Int32 flags = antiAliased ? FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL
                                        : FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
-    if (FT_Load_Glyph(gFont.face, index, flags) != 0) {
+    if (FT_Load_Glyph(face.face, index, flags) != 0) {
         return glyph;
     }
-    const FT_GlyphSlot slot = gFont.face->glyph;
+    const FT_GlyphSlot slot = face.face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     glyph.width = static_cast<int>(bitmap.width);
     glyph.height = static_cast<int>(bitmap.rows);
@@ -230,40 +299,57 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 }  // namespace
 
 bool FontOpen() {
-    if (gFont.face != nullptr) {
+    if (!gFont.faces.empty()) {
         return true;
     }
-    std::optional<FontFile> file = FindFont();
-    if (!file || !OpenFace(*file)) {
-        std::fprintf(stderr,
-                     "shooting3d: no Japanese font found; install the package fonts-ipafont-gothic "
-                     "(or put a font at media/font.ttf)\n");
+    if (FT_Init_FreeType(&gFont.library) != 0) {
+        std::fprintf(stderr, "shooting3d: FreeType cannot start; text will not be drawn\n");
         return false;
     }
-    return true;
+    gFont.config = FcInitLoadConfigAndFonts();
+    const std::optional<FontFile> file = FindFont();
+    if (file && OpenFace(*file) == 0) {
+        return true;
+    }
+    // No Japanese font: whatever font there is still draws what it has,
+    // glyph by glyph with any stand-ins.
+    const std::optional<FontFile> any = FontconfigCovering(gFont.config, 0);
+    const bool someFont = any && OpenFace(*any) == 0;
+    std::fprintf(stderr,
+                 "shooting3d: no Japanese font found%s; install the package fonts-ipafont-gothic "
+                 "(or put a font at media/font.ttf)\n",
+                 someFont ? ", Japanese text will show as boxes" : ", text will not be drawn");
+    if (!someFont) {
+        FontClose();
+    }
+    return someFont;
 }
 
 void FontClose() {
     gFont.glyphs.clear();
-    if (gFont.face != nullptr) {
-        FT_Done_Face(gFont.face);
+    for (Face& face : gFont.faces) {
+        FT_Done_Face(face.face);
     }
     if (gFont.library != nullptr) {
         FT_Done_FreeType(gFont.library);
+    }
+    if (gFont.config != nullptr) {
+        FcConfigDestroy(gFont.config);
     }
     gFont = FontState{};
 }
 
 int FontAscent(int pixelSize) {
-    if (gFont.face == nullptr) {
+    if (gFont.faces.empty()) {
         return 0;
     }
     const int size = ClampSize(pixelSize);
-    return static_cast<int>(std::lround(static_cast<double>(size) * gFont.face->ascender / gFont.lineUnits));
+    const Face& face = gFont.faces[0];
+    return static_cast<int>(std::lround(static_cast<double>(size) * face.face->ascender / face.lineUnits));
 }
 
 const Glyph* FontGlyph(char32_t codepoint, int pixelSize, bool antiAliased) {
-    if (gFont.face == nullptr) {
+    if (gFont.faces.empty()) {
         return nullptr;
     }
     const int size = ClampSize(pixelSize);

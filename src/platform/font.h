@@ -19,8 +19,11 @@ struct Glyph {
 
 // Finds the font: media/font.ttf if present, then IPAGothic or any
 // fixed-pitch Japanese face through fontconfig, then the platform's own.
-// Without one it prints one line on stderr naming the package to install,
-// and text measures 0 and draws nothing. Returns whether a font was found.
+// Code points it lacks are drawn glyph by glyph from any installed face
+// that has them. Without a Japanese font it prints one line on stderr
+// naming the package to install and draws with whatever font there is;
+// with no font at all text measures 0 and draws nothing. Returns whether a
+// font was found.
 bool FontOpen();
 void FontClose();
 
