@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
         std::printf("shooting3d %s\n", SHOOTING3D_VERSION);
         return 0;
     }
-    return RunGame(line, true);
+    // 1 when the platform cannot start (no display, no OpenGL 3.3).
+    return RunGame(line, true) == 0 ? 0 : 1;
 }

@@ -19,8 +19,13 @@ int Y(double n) { return static_cast<int>(n * GameSession.screenScaleY); }
 
 KitColor White() { return KitRGB(255, 255, 255); }
 
-// Both bars are 600 pixels long at full hit points.
+// Both bars are 600 pixels long at full hit points. Before any game the
+// ship has no hit points to show (maximum 0): an empty bar, not a division
+// by zero.
 int BarWidth(std::int32_t hitPoints, std::int32_t maxHitPoints) {
+    if (maxHitPoints <= 0) {
+        return 0;
+    }
     return static_cast<int>(hitPoints * 600.0 / maxHitPoints * GameSession.screenScaleX);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -68,6 +69,18 @@ bool OpenDisplay() {
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ReportFailure("cannot open a window");
+        return false;
+    }
+    // Without a display SDL falls back to a driver whose window nobody sees;
+    // the game would run on unseen. Only asked for by name is that a window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible =
+        driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        std::fprintf(stderr,
+                     "shooting3d: no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
+                     "(SDL_VIDEODRIVER=offscreen runs without one on purpose)\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -170,6 +170,34 @@ TEST(GameProgramTest, ResultIsZeroWhenTheWindowClosesAndMinusOneWithoutAWindow) 
     EXPECT_EQ(GameSession.frameCounter, 0U);
     EXPECT_NE(message.find("cannot open a window"), std::string::npos) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+
+    // No display at all: SDL would fall back to a window nobody sees.
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display != nullptr ? display : "";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string savedWayland = wayland != nullptr ? wayland : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const std::string savedDriver = driver != nullptr ? driver : "";
+    unsetenv("SDL_VIDEODRIVER");
+    testing::internal::CaptureStderr();
+    const int started = KitInit();
+    const std::string noDisplay = testing::internal::GetCapturedStderr();
+    if (started == 0) {
+        KitShutdown();
+    }
+    if (!savedDisplay.empty()) {
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+    if (!savedWayland.empty()) {
+        setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+    }
+    if (!savedDriver.empty()) {
+        setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+    }
+    EXPECT_EQ(started, -1);
+    EXPECT_NE(noDisplay.find("shooting3d: no display"), std::string::npos) << noDisplay;
 }
 
 }  // namespace

@@ -307,4 +307,15 @@ TEST_F(HudTest, ReticleCrossAndLockOnBrackets) {
     EXPECT_TRUE(greenLines(Frame()).empty());
 }
 
+// Before the first game the ship has no maximum (0) and -1 hit points, and
+// a window closed on the title still draws one frame of play.
+TEST_F(HudTest, BeforeAnyGameTheHitPointBarIsEmpty) {
+    PlayerShip.maxHitPoints = 0;
+    PlayerShip.hitPoints = -1;
+    GameSession.hpBarWidth = 0;
+    Frame();
+    Frame();
+    EXPECT_EQ(GameSession.hpBarWidth, 0);
+}
+
 }  // namespace

@@ -209,14 +209,19 @@ TEST(SimulatorTest, BadInputPrintsOneLineAndNothingElse) {
     const ScriptFile malformed("1 Z\n\n3 JUMP\n");
     const ScriptFile empty("# no steps\n");
     const ScriptFile good("10\n");
+    const ScriptFile escapes("1 \x1b[2J\n");
     struct Case {
         std::vector<std::string> args;
         std::string error;
     };
     const std::vector<Case> cases = {
         {{"--frames", "0"}, "--frames \"0\""},
-        {{"--input", malformed.Path()}, malformed.Path() + ": line 3: unknown key \"JUMP\""},
-        {{"--input", "/nonexistent/dir/x.keys"}, "cannot read the script /nonexistent/dir/x.keys"},
+        {{"--input", malformed.Path()}, "\"" + malformed.Path() + "\": line 3: unknown key \"JUMP\""},
+        // A terminal's escape sequence in the script is shown, not sent.
+        {{"--input", escapes.Path()}, "\"" + escapes.Path() + "\": line 1: unknown key \"\\x1B[2J\""},
+        {{"--input", "/nonexistent/dir/x.keys"}, "cannot read the script \"/nonexistent/dir/x.keys\""},
+        // An endless input is cut off, not read until memory runs out.
+        {{"--input", "/dev/zero"}, "the script \"/dev/zero\" is longer than 64 MB"},
         {{"--input", std::filesystem::temp_directory_path().string()}, "cannot read the script"},
         {{"--input", empty.Path()}, "the script holds no frames"},
         {{}, "nothing to run"},

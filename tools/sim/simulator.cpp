@@ -83,7 +83,22 @@ bool ParseCount(std::string_view text, int& value) {
     return ec == std::errc{} && end == text.data() + text.size() && value >= 1 && value <= kMaxSimFrames;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// In double quotes, with control characters and bytes past ASCII shown as
+// \xNN, so a broken script cannot write escape sequences to the terminal.
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
 
 std::string CountError(std::string_view what, std::string_view text) {
     return std::string(what) + " " + Quoted(text) + " is not a whole number from 1 to " +
@@ -108,19 +123,27 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
+// The longest script read: the longest run, a frame a line, fits easily.
+constexpr std::size_t kMaxScriptBytes = 64U << 20;
+
+// Empty when the file was read whole; else why not.
+std::string ReadFile(const std::string& path, std::string& text) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        return false;
+        return "cannot read the script " + Quoted(path);
     }
     char buffer[65536];
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         text.append(buffer, got);
+        if (text.size() > kMaxScriptBytes) {
+            std::fclose(file);
+            return "the script " + Quoted(path) + " is longer than 64 MB";
+        }
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    return !failed;
+    return failed ? "cannot read the script " + Quoted(path) : std::string();
 }
 
 // Every game table back to its program-start value, so that a second run in
@@ -314,13 +337,14 @@ int RunSimulator(int argc, char** argv, std::ostream& out, std::ostream& err) {
     SimScript script;
     if (!options.inputPath.empty()) {
         std::string text;
-        if (!ReadFile(options.inputPath, text)) {
-            err << "shooting3d-sim: cannot read the script " << options.inputPath << '\n';
+        const std::string problem = ReadFile(options.inputPath, text);
+        if (!problem.empty()) {
+            err << "shooting3d-sim: " << problem << '\n';
             return 2;
         }
         script = ParseSimScript(text);
         if (!script.error.empty()) {
-            err << "shooting3d-sim: " << options.inputPath << ": " << script.error << '\n';
+            err << "shooting3d-sim: " << Quoted(options.inputPath) << ": " << script.error << '\n';
             return 2;
         }
     }
