@@ -1,6 +1,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "platform/kit_internal.h"
@@ -8,7 +10,13 @@
 namespace kit {
 namespace {
 
+// Only a regular file is media: opening a FIFO would block the game for
+// good, and a folder is nothing to read.
 bool Readable(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
         std::fclose(file);
         return true;

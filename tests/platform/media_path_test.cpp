@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "platform/kit_internal.h"
 
 namespace {
@@ -81,6 +83,15 @@ TEST_F(MediaPathTest, WithoutABasePathOnlyTheWorkingDirectoryIsSearched) {
     EXPECT_EQ(kit::ResolveMediaPathFrom("", "media\\a.bmp"), "");
     Put("work/media/a.bmp");
     EXPECT_EQ(kit::ResolveMediaPathFrom("", "media\\a.bmp"), "media/a.bmp");
+}
+
+// Only regular files count: a FIFO would block the open for good, and a
+// folder is nothing to read.
+TEST_F(MediaPathTest, AFifoOrAFolderIsNotMedia) {
+    ASSERT_EQ(mkfifo((root_ / "usr/bin/media/pipe.bmp").c_str(), 0600), 0);
+    fs::create_directories(root_ / "usr/bin/media/folder.mqo");
+    EXPECT_EQ(kit::ResolveMediaPathFrom(base_, "media\\pipe.bmp"), "");
+    EXPECT_EQ(kit::ResolveMediaPathFrom(base_, "media\\folder.mqo"), "");
 }
 
 }  // namespace
