@@ -41,17 +41,6 @@ constexpr int kRecordsTop = 392;
 
 KitColor White() { return KitRGB(255, 255, 255); }
 
-void DrawCentred(int y, const char* text, KitColor colour) {
-    const int width = KitTextWidth(text, static_cast<int>(std::strlen(text)), 0);
-    KitDrawText(320 - width / 2, y, text, colour, 0);
-}
-
-// A triangle wave over 120 passes, -30..30.
-int Pulse() {
-    const int r = static_cast<int>(GameSession.frameCounter % 120);
-    return r < 60 ? r - 30 : 90 - r;
-}
-
 void DrawTitleText() {
     KitSetFontSize(48);
     DrawCentred(100, "3Dシューティング", White());
@@ -91,8 +80,6 @@ void DrawRecords(const Records& records) {
     KitSetFontSize(24);
 }
 
-// The footer of both menus: the key help, then the cursor bar (brightest at
-// its left end, growing to 50..640 in five passes) and its underline.
 // The keys, small, under the prompt: the keyboard's, or the pad's once the
 // last key pressed was a pad's. The band between the name and the prompt
 // stays empty.
@@ -113,13 +100,11 @@ void DrawControls() {
     KitSetFontSize(24);
 }
 
+// The footer of both menus: the key help, then the cursor bar.
 void DrawMenuFooter(int cursorGrow, int cursorTop) {
     KitSetBlend(2, 255);
     DrawCentred(450, "↑↓で選んで Ｚで決定  Ｘで戻る", White());
-    const int right = 50 + cursorGrow * 590 / kCursorGrowPasses;
-    const int b = 100 + Pulse();
-    DrawGradientBarH(50, cursorTop, right, cursorTop + 100, 80, b, b, b, 0, 0, 0);
-    KitDrawLine(50, cursorTop + 100, right, cursorTop + 100, White(), 1);
+    DrawCursorBar(cursorTop, 100, cursorGrow);
 }
 
 void DrawMenu(const char* heading, const MenuItem (&items)[3], int selected, int cursorGrow) {
@@ -148,11 +133,28 @@ void DrawMissingMedia() {
     const KitColor red = KitRGB(255, 110, 90);
     KitDrawText(8, 6, ("ファイルがありません: " + missing).c_str(), red, 0);
     KitSetFontSize(12);
-    KitDrawText(8, 8 + kSmallFontSize, ("探した場所: " + KitMediaPlaces()).c_str(), red, 0);
+    KitDrawText(8, 8 + kSmallFontSize, (std::string("探した場所: ") + KitMediaPlaces()).c_str(), red, 0);
     KitSetFontSize(24);
 }
 
 }  // namespace
+
+void DrawCentred(int y, const char* text, KitColor colour) {
+    const int width = KitTextWidth(text, static_cast<int>(std::strlen(text)), 0);
+    KitDrawText(320 - width / 2, y, text, colour, 0);
+}
+
+int Pulse() {
+    const int r = static_cast<int>(GameSession.frameCounter % 120);
+    return r < 60 ? r - 30 : 90 - r;
+}
+
+void DrawCursorBar(int top, int height, int cursorGrow) {
+    const int right = 50 + cursorGrow * 590 / kCursorGrowPasses;
+    const int b = 100 + Pulse();
+    DrawGradientBarH(50, top, right, top + height, 80, b, b, b, 0, 0, 0);
+    KitDrawLine(50, top + height, right, top + height, White(), 1);
+}
 
 void DrawTitleScreen(const Records* records) {
     GameSession.fadeLevel = 255;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/kit.h"
+
 // The front end's own screens, one pass each: the title, the hidden mode
 // screen, the two menus and the loading screen. Their pulsing highlights
 // follow GameSession.frameCounter.
@@ -10,6 +12,16 @@ inline constexpr int kCursorGrowPasses = 5;
 inline constexpr int kLoadingPasses = 60;
 
 struct Records;
+
+// What the menus share with the other front-end screens.
+// Text centred on the 640-pixel line, its top at y.
+void DrawCentred(int y, const char* text, KitColor colour);
+// The highlights' pulse: a triangle wave over 120 passes, -30..30.
+int Pulse();
+// The cursor bar of a row `height` pixels tall at `top`: brightest at its
+// left end, growing to 50..640 in kCursorGrowPasses, with its underline.
+// Drawn in the blend the caller has set (the menus use additive).
+void DrawCursorBar(int top, int height, int cursorGrow);
 
 // The game's name and the pulsing prompt; below them the keys, the last
 // game's score and rating once a game has been played and, with `records`,

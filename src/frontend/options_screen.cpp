@@ -1,12 +1,8 @@
 #include "frontend/options_screen.h"
 
-#include <cstring>
-
-#include "frontend/gradient_bars.h"
 #include "frontend/menu_screens.h"
 #include "persist/settings.h"
 #include "platform/kit.h"
-#include "state/game_session.h"
 
 namespace {
 
@@ -16,24 +12,6 @@ constexpr int kKeyTop = 92;
 constexpr int kKeyHeight = 26;
 
 KitColor White() { return KitRGB(255, 255, 255); }
-
-void DrawCentred(int y, const char* text) {
-    KitDrawText(320 - KitTextWidth(text, static_cast<int>(std::strlen(text)), 0) / 2, y, text, White(), 0);
-}
-
-// A triangle wave over 120 passes, -30..30, as the menus' cursor pulses.
-int Pulse() {
-    const int r = static_cast<int>(GameSession.frameCounter % 120);
-    return r < 60 ? r - 30 : 90 - r;
-}
-
-void DrawCursor(int top, int height, int cursorGrow) {
-    KitSetBlend(2, 255);
-    const int right = 50 + cursorGrow * 590 / kCursorGrowPasses;
-    const int b = 100 + Pulse();
-    DrawGradientBarH(50, top, right, top + height, 80, b, b, b, 0, 0, 0);
-    KitDrawLine(50, top + height, right, top + height, White(), 1);
-}
 
 void DrawRow(int y, const char* label, const char* value) {
     KitDrawText(100, y, label, White(), 0);
@@ -59,7 +37,7 @@ constexpr const char* kKeyLabels[kKeyRows] = {
 
 void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow) {
     KitSetFontSize(32);
-    DrawCentred(50, "設定");
+    DrawCentred(50, "設定", White());
     KitSetFontSize(24);
     const char* values[kOptionRows] = {
         settings.fullscreen ? "フルスクリーン" : "ウィンドウ",
@@ -82,13 +60,14 @@ void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow) {
             DrawVolume(y, volumes[i]);
         }
     }
-    DrawCursor(kOptionTop + row * kOptionHeight, kOptionHeight, cursorGrow);
-    DrawCentred(450, "↑↓で選んで ←→で変更 Ｚで決定  Ｘで戻る");
+    KitSetBlend(2, 255);
+    DrawCursorBar(kOptionTop + row * kOptionHeight, kOptionHeight, cursorGrow);
+    DrawCentred(450, "↑↓で選んで ←→で変更 Ｚで決定  Ｘで戻る", White());
 }
 
 void DrawKeysScreen(const Settings& settings, int row, int cursorGrow, bool waiting) {
     KitSetFontSize(32);
-    DrawCentred(40, "キー設定");
+    DrawCentred(40, "キー設定", White());
     KitSetFontSize(20);
     for (int i = 0; i < kKeyRows; ++i) {
         const int y = kKeyTop + i * kKeyHeight + 4;
@@ -101,6 +80,7 @@ void DrawKeysScreen(const Settings& settings, int row, int cursorGrow, bool wait
         KitDrawText(360, y, name, White(), 0);
     }
     KitSetFontSize(24);
-    DrawCursor(kKeyTop + row * kKeyHeight, kKeyHeight, cursorGrow);
-    DrawCentred(450, waiting ? "Escで取り消し" : "↑↓で選んで Ｚで変更  Ｘで戻る");
+    KitSetBlend(2, 255);
+    DrawCursorBar(kKeyTop + row * kKeyHeight, kKeyHeight, cursorGrow);
+    DrawCentred(450, waiting ? "Escで取り消し" : "↑↓で選んで Ｚで変更  Ｘで戻る", White());
 }

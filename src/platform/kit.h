@@ -129,9 +129,10 @@ int KitCheckMedia(const char* path);
 // The first media file found missing or broken since KitInit, as the game
 // named it ("media\\fighter1.mqo"); "" when all were there.
 const char* KitMissingMedia();
-// Where media is looked for, for the player to read: the program's folder,
-// the working directory ("./"), the installed share folder.
-std::string KitMediaPlaces();
+// Where that file was looked for, for the player to read: the program's
+// folder, the working directory ("./"), the installed share folder; "" when
+// nothing is missing.
+const char* KitMediaPlaces();
 
 // ---- text (UTF-8) ----------------------------------------------------------
 

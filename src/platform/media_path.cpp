@@ -72,19 +72,30 @@ int ReportMediaFailure(const char* path, const char* reason) {
 
 namespace {
 
-// The first media file found missing or broken since KitInit, for the
-// title screen.
+// The first media file found missing or broken since KitInit, and where it
+// was looked for, for the title screen: noted once, read every frame.
 std::string firstMissing;
+std::string places;
 
 }  // namespace
 
 void NoteMissingMedia(const char* path) {
-    if (firstMissing.empty() && path != nullptr) {
-        firstMissing = path;
+    if (!firstMissing.empty() || path == nullptr) {
+        return;
     }
+    firstMissing = path;
+    std::string base;
+    if (char* sdlBase = SDL_GetBasePath()) {
+        base = sdlBase;
+        SDL_free(sdlBase);
+    }
+    places = base.empty() ? std::string("./") : base + ", ./, " + base + "../share/shooting3d/";
 }
 
-void ForgetMissingMedia() { firstMissing.clear(); }
+void ForgetMissingMedia() {
+    firstMissing.clear();
+    places.clear();
+}
 
 }  // namespace kit
 
@@ -98,11 +109,4 @@ int KitCheckMedia(const char* path) {
 
 const char* KitMissingMedia() { return kit::firstMissing.c_str(); }
 
-std::string KitMediaPlaces() {
-    std::string base;
-    if (char* sdlBase = SDL_GetBasePath()) {
-        base = sdlBase;
-        SDL_free(sdlBase);
-    }
-    return base.empty() ? std::string("./") : base + ", ./, " + base + "../share/shooting3d/";
-}
+const char* KitMediaPlaces() { return kit::places.c_str(); }

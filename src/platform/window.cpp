@@ -278,7 +278,7 @@ void KitTestSetModes(const KitTestModes& modes) { kit::requestedModes = modes; }
 
 KitTestModes KitTestHeadless() { return KitTestModes{true, true, true, true}; }
 
-void KitTestCloseWindow() { kit::closed = true; }
+void KitTestCloseWindow() { KitCloseWindow(); }
 
 void KitCloseWindow() { kit::closed = true; }
 
