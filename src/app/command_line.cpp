@@ -10,7 +10,10 @@ constexpr const char* kUsage =
     "  --windowed          start in a window (this run only)\n"
     "  --scale N           a window N times 640x480, N from 1 to 8 (this run only)\n"
     "  --mute              start with the sound off\n"
-    "  --config-dir DIR    keep settings and records in DIR\n"
+    "  --stats             at exit, print step intervals and frame times\n"
+    "  --config-dir DIR    keep settings, records and replays in DIR\n"
+    "  --replay FILE       watch a replay first (Space pauses, Right speeds up,\n"
+    "                      Esc ends it)\n"
     "  --version           print the version and exit\n"
     "  --help              print this text and exit\n";
 
@@ -22,7 +25,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
-        const bool takesValue = option == "--scale" || option == "--config-dir";
+        const bool takesValue = option == "--scale" || option == "--config-dir" || option == "--replay";
         if (takesValue && i + 1 == args.size()) {
             line.error = option + " needs a value";
             return line;
@@ -40,6 +43,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.fullscreen = wanted;
         } else if (option == "--mute") {
             line.mute = true;
+        } else if (option == "--stats") {
+            line.stats = true;
         } else if (option == "--scale") {
             const std::string& value = args[++i];
             int scale = 0;
@@ -49,6 +54,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return line;
             }
             line.scale = scale;
+        } else if (option == "--replay") {
+            line.replayPath = args[++i];
+            if (line.replayPath.empty()) {
+                line.error = "--replay needs a file";
+                return line;
+            }
         } else if (option == "--config-dir") {
             line.configDir = args[++i];
             if (line.configDir.empty()) {

@@ -13,9 +13,13 @@ struct CommandLine {
     // The window at this many times 640x480; 0 as the settings say.
     int scale = 0;
     bool mute = false;
+    // At exit, print how steady the steps were and how long frames took.
+    bool stats = false;
     // Settings, records and everything else the game writes go here
     // instead of the usual places; empty for those.
     std::string configDir;
+    // A replay to watch before the title; empty for none.
+    std::string replayPath;
     // Empty when the arguments parsed; else one line naming the problem.
     std::string error;
 };

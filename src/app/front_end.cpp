@@ -2,17 +2,26 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/assets.h"
 #include "app/new_game.h"
 #include "app/player_files.h"
+#include "app/replays.h"
+#include "app/watch_replay.h"
 #include "cues/cues.h"
 #include "frontend/fade_box.h"
 #include "frontend/menu_screens.h"
 #include "frontend/options_screen.h"
+#include "frontend/replay_screens.h"
 #include "frontend/results.h"
 #include "input/key_latch.h"
+#include "persist/files.h"
 #include "platform/kit.h"
+#include "replay/key_script.h"
+#include "replay/replay_store.h"
 #include "sound/sound.h"
 #include "state/game_session.h"
 #include "state/player_ship.h"
@@ -35,7 +44,12 @@ enum Screen : int {
     kAfterTitles = -6,
     kOptions = 4,
     kKeys = 5,
+    kReplays = 6,
 };
+
+// Passes on the title without a key before the demo plays: 20 seconds.
+constexpr int kIdlePassesBeforeDemo = 20 * 60;
+constexpr const char* kDemoFile = "media\\demo.replay";
 
 // The timed screens' animation clock reads this once complete.
 constexpr std::uint32_t kAnimationDone = 1000;
@@ -64,7 +78,23 @@ struct FrontEnd {
     // Esc and H: latches outside the game's tables, like the keys.
     std::int32_t escapeLatch = 0;
     std::int32_t hLatch = 0;
+    std::int32_t rLatch = 0;
+    // The replays' list while it shows, its cursor, and why the last replay
+    // picked could not be played.
+    std::vector<ReplayListing> replays;
+    int replayRow = 0;
+    std::string replayMessage;
+    // Passes the title has shown with no key held.
+    int idlePasses = 0;
 };
+
+// A replay named on the command line, watched before the title's first
+// pass; a problem with it, or with the demo, stays on the title.
+std::string startupReplay;
+std::string titleNotice;
+// The demo plays only in the real program, never in the simulator's runs.
+bool demoEnabled = false;
+bool demoBroken = false;
 
 // The last game played to its end, for the title once a later game is left
 // unfinished; ResultTally holds the unfinished one's running score.
@@ -214,6 +244,67 @@ void HandleKeys(FrontEnd& fe, bool z, bool x) {
 }
 
 // Input for the current screen. True once play begins.
+// After a replay the keys still held from watching it are not new here,
+// and the title's idle clock starts again.
+void SettleLatches(FrontEnd& fe) {
+    GameSessionTable& session = GameSession;
+    session.upLatch = KitKeyDown(KitKey::Up);
+    session.downLatch = KitKeyDown(KitKey::Down);
+    session.zLatch = KitKeyDown(KitKey::Z);
+    session.xLatch = KitKeyDown(KitKey::X);
+    fe.escapeLatch = KitKeyDown(KitKey::Escape);
+    fe.hLatch = KitKeyDown(KitKey::H);
+    fe.rLatch = KitKeyDown(KitKey::R);
+    fe.oLatch = KitKeyDown(KitKey::O);
+    fe.spaceLatch = KitKeyDown(KitKey::Space);
+    fe.leftLatch = KitKeyDown(KitKey::Left);
+    fe.rightLatch = KitKeyDown(KitKey::Right);
+    fe.idlePasses = 0;
+    fe.cursorGrow = 0;
+}
+
+// Plays the replay file in the window; empty when it played, else a line
+// saying why it could not (also on stderr).
+std::string WatchReplayFile(FrontEnd& fe, const std::string& path, WatchKind kind) {
+    const ReplayParse parsed = LoadReplayFile(path);
+    std::string problem = parsed.error.empty() ? WatchReplay(parsed.replay, kind) : parsed.error;
+    SettleLatches(fe);
+    if (!problem.empty()) {
+        problem = Quoted(problem);
+        persist::Report("cannot play the replay " + problem);
+    }
+    return problem;
+}
+
+void HandleReplays(FrontEnd& fe, bool z, bool x) {
+    const int count = static_cast<int>(fe.replays.size());
+    StepMenuValue(fe.replayRow, 0, std::max(count - 1, 0));
+    GrowCursor(fe);
+    if (z && count > 0) {
+        RaiseCue(Cue::MenuConfirm);
+        fe.replayMessage =
+            WatchReplayFile(fe, fe.replays[static_cast<std::size_t>(fe.replayRow)].path, WatchKind::Replay);
+        if (!fe.replayMessage.empty()) {
+            fe.replayMessage = "再生できません: " + fe.replayMessage;
+        }
+    } else if (x) {
+        fe.screen = kTitle;
+        fe.replays.clear();
+        RaiseCue(Cue::MenuBack);
+    }
+}
+
+// The committed demo, after the title has sat without a key long enough.
+void PlayDemo(FrontEnd& fe) {
+    const std::string path = KitMediaFile(kDemoFile);
+    const std::string problem = path.empty() ? std::string("media/demo.replay: ") + "not found"
+                                             : WatchReplayFile(fe, path, WatchKind::Demo);
+    if (!problem.empty()) {
+        demoBroken = true;
+        titleNotice = "デモを再生できません: " + problem;
+    }
+}
+
 bool HandleInput(FrontEnd& fe) {
     GameSessionTable& session = GameSession;
     const bool z = KeyNewlyPressed(KitKey::Z, session.zLatch);
@@ -231,6 +322,14 @@ bool HandleInput(FrontEnd& fe) {
         if (escape) {
             KitCloseWindow();
         }
+        if (!z && KeyNewlyPressed(KitKey::R, fe.rLatch)) {
+            fe.screen = kReplays;
+            fe.replays = ListReplays();
+            fe.replayRow = 0;
+            fe.replayMessage.clear();
+            fe.cursorGrow = 0;
+            RaiseCue(Cue::MenuConfirm);
+        }
         // O, or a pad's Start, opens the options.
         if (!z && (KeyNewlyPressed(KitKey::O, fe.oLatch) || KeyNewlyPressed(KitKey::Space, fe.spaceLatch))) {
             fe.screen = kOptions;
@@ -244,6 +343,9 @@ bool HandleInput(FrontEnd& fe) {
         break;
     case kKeys:
         HandleKeys(fe, z, x && !fe.waitingForKey);
+        break;
+    case kReplays:
+        HandleReplays(fe, z, x);
         break;
     case kModeScreen:
         StepMenuValue(session.startMode, 0, 1);
@@ -314,6 +416,7 @@ void UpdateLatches(FrontEnd& fe) {
     UpdateKeyLatch(session.xLatch, KitKey::X);
     UpdateKeyLatch(fe.escapeLatch, KitKey::Escape);
     UpdateKeyLatch(fe.hLatch, KitKey::H);
+    UpdateKeyLatch(fe.rLatch, KitKey::R);
     UpdateKeyLatch(fe.leftLatch, KitKey::Left);
     UpdateKeyLatch(fe.rightLatch, KitKey::Right);
     UpdateKeyLatch(fe.oLatch, KitKey::O);
@@ -333,6 +436,12 @@ void DrawScreen(FrontEnd& fe) {
     switch (fe.screen) {
     case kTitle:
         DrawTitleScreen(KeptRecords());
+        if (!titleNotice.empty()) {
+            DrawReplayNotice(titleNotice);
+        }
+        break;
+    case kReplays:
+        DrawReplayList(fe.replays, fe.replayRow, fe.cursorGrow, fe.replayMessage);
         break;
     case kModeScreen:
         DrawModeScreen();
@@ -393,6 +502,7 @@ int RunFrontEnd() {
     if (leftUnfinished) {
         // No tally for a game left unfinished; the title shows the last
         // finished one, or none.
+        GameLeftForTitle();
         leftUnfinished = false;
         if (lastResult.kept) {
             ResultTally = lastResult.tally;
@@ -401,18 +511,38 @@ int RunFrontEnd() {
         }
     } else if (PlayerShot.cursor != -1) {
         TallyResult();
-        lastResult = LastResult{true, ResultTally};
-        fe.newRecord = KeepResult(GameSession.difficulty, ResultTally, RankLetterIndex(ResultTally.rating),
-                                  PlayerShip.hitPoints > 0);
+        // A game played back was kept when it was played.
+        if (!PlayingBack()) {
+            lastResult = LastResult{true, ResultTally};
+            fe.newRecord = KeepResult(GameSession.difficulty, ResultTally, RankLetterIndex(ResultTally.rating),
+                                      PlayerShip.hitPoints > 0);
+        }
         fe.screen = kResultEntry;
     }
     GameSession.stage = 1;
 
-    while (KitPumpMessages() == 0) {
+    for (;;) {
+        if (fe.screen == kTitle) {
+            TitleReached();
+        }
+        if (KitPumpMessages() != 0) {
+            return 1;
+        }
         // The menus do not pause: a focus loss here is forgotten.
         KitTakePauseRequest();
+        if (fe.screen == kTitle && !startupReplay.empty()) {
+            const std::string problem = WatchReplayFile(fe, std::exchange(startupReplay, {}), WatchKind::Replay);
+            if (!problem.empty()) {
+                titleNotice = "再生できません: " + problem;
+            }
+        }
         if (HandleInput(fe)) {
+            BeginGameRecording();
             return 0;
+        }
+        fe.idlePasses = fe.screen == kTitle && KitDeviceAnyKeyDown() == 0 ? fe.idlePasses + 1 : 0;
+        if (fe.idlePasses >= kIdlePassesBeforeDemo && demoEnabled && !demoBroken && !PlayingBack()) {
+            PlayDemo(fe);
         }
         UpdateLatches(fe);
 
@@ -422,11 +552,19 @@ int RunFrontEnd() {
         KitSetFontStyle(2);
         DrawScreen(fe);
         DrawFadeBox();
+        DrawWatchMark();
         UpdateSound(MusicOfScreen(fe.screen));
 
         KitPresent();
         KitWaitVBlank(1);
         GameSession.frameCounter += 1;
     }
-    return 0;
+}
+
+void WatchAtStart(const std::string& path) { startupReplay = path; }
+
+void EnableAttractDemo(bool enabled) {
+    demoEnabled = enabled;
+    demoBroken = false;
+    titleNotice.clear();
 }

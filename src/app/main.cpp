@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "platform/kit.h"
 
 int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
         std::printf("shooting3d %s\n", SHOOTING3D_VERSION);
         return 0;
     }
+    KitCollectFrameStats(line.stats ? 1 : 0);
     // 1 when the platform cannot start (no display, no OpenGL 3.3).
-    return RunGame(line, true) == 0 ? 0 : 1;
+    const int status = RunGame(line, true) == 0 ? 0 : 1;
+    if (line.stats && status == 0) {
+        std::fputs(KitFrameStatsReport().c_str(), stdout);
+    }
+    return status;
 }

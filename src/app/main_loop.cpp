@@ -5,6 +5,8 @@
 #include "app/new_game.h"
 #include "app/pause_menu.h"
 #include "app/player_files.h"
+#include "app/replays.h"
+#include "app/watch_replay.h"
 #include "app/update_game.h"
 #include "frontend/fade_box.h"
 #include "frontend/hud.h"
@@ -16,6 +18,7 @@
 #include "player/player_ship.h"
 #include "player/player_weapons.h"
 #include "render/world.h"
+#include "replay/replay_store.h"
 #include "sound/sound.h"
 #include "state/camera_rig.h"
 #include "state/game_session.h"
@@ -96,7 +99,13 @@ void Carry(PauseChoice choice) {
         LeaveGameForTitle();
         break;
     case PauseChoice::Quit:
-        KitCloseWindow();
+        // A replay of a game quit here ends where the game did; the viewer's
+        // window stays.
+        if (PlayingBack()) {
+            KitEndInputPlayback();
+        } else {
+            KitCloseWindow();
+        }
         break;
     }
     EndPause();
@@ -162,6 +171,7 @@ void DrawFrame() {
         }
     }
 
+    DrawWatchMark();
     KitPresent();
     KitWaitVBlank(1);
 
@@ -206,8 +216,9 @@ int StartUp() {
 }
 
 void RunPass() {
-    if (GameSession.stage == 0) {
-        RunFrontEnd();
+    // A run that ends on a front-end screen ends there, without a pass of play.
+    if (GameSession.stage == 0 && RunFrontEnd() != 0) {
+        return;
     }
     // Any of these may end the stage (stage 0); the pass still completes
     // and the next one enters the front end.
@@ -222,6 +233,10 @@ void RunPass() {
     DrawFrame();
     GameSession.frameCounter += 1;
 }
+
+std::int32_t EscapeLatch() { return escapeLatch; }
+
+void SetEscapeLatch(std::int32_t latch) { escapeLatch = latch; }
 
 void RunMainLoop() {
     while (KitPumpMessages() == 0) {
@@ -240,7 +255,17 @@ int RunGame(const CommandLine& line, bool keepFiles) {
     if (StartUp() == -1) {
         return -1;
     }
+    if (keepFiles) {
+        SetReplaySink([](const Replay& replay) { SaveReplay(replay); });
+        EnableAttractDemo(true);
+    }
+    if (!line.replayPath.empty()) {
+        WatchAtStart(line.replayPath);
+    }
     RunMainLoop();
+    RunEnded();
+    SetReplaySink(nullptr);
+    EnableAttractDemo(false);
     ClosePlayerFiles();
     KitShutdown();
     return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "app/command_line.h"
 
 // The whole program: start-up, the main loop until the window is closed,
@@ -13,3 +15,8 @@ int StartUp();
 void RunMainLoop();
 // One game step and its drawn frame.
 void RunPass();
+
+// Esc's latch in play, which lives outside the game's tables like the key
+// itself; a replay carries it.
+std::int32_t EscapeLatch();
+void SetEscapeLatch(std::int32_t latch);

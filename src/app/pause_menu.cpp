@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/watch_replay.h"
 #include "cues/cues.h"
 #include "frontend/pause_menu.h"
 #include "input/key_latch.h"
@@ -36,6 +37,7 @@ PauseChoice RunPauseMenu() {
     int selected = 0;
     for (;;) {
         DrawPauseMenu(selected);
+        DrawWatchMark();
         UpdateSound(Music::Keep);
         KitPresent();
         KitWaitVBlank(1);

@@ -248,6 +248,19 @@ constexpr GroupLook kLooks[kDrawnGroups] = {
     {AdditiveFull, DrawTrail, nullptr, {255, 50, 50}, 0},  // 9: laser beam segment
 };
 
+// Most slots of a group are empty most of the time: slots are looked at in
+// runs, and a run without a live particle is passed over in one test.
+constexpr int kRunSlots = 20;
+static_assert(ParticleGroupsTable::kSlots % kRunSlots == 0);
+
+bool AnyLive(const std::int32_t* lives) {
+    int live = 0;
+    for (int i = 0; i < kRunSlots; ++i) {
+        live |= lives[i] > 0 ? 1 : 0;
+    }
+    return live != 0;
+}
+
 }  // namespace
 
 void UpdateAndDrawParticles() {
@@ -257,11 +270,17 @@ void UpdateAndDrawParticles() {
         if (look.begin != nullptr) {
             look.begin();
         }
-        for (int slot = 0; slot < ParticleGroupsTable::kSlots; ++slot) {
-            const int life = p.life[group][slot];
-            if (life > 0) {
-                look.draw(look, group, slot, life);
-                p.life[group][slot] = life - 1;
+        std::int32_t* lives = p.life[group];
+        for (int first = 0; first < ParticleGroupsTable::kSlots; first += kRunSlots) {
+            if (!AnyLive(lives + first)) {
+                continue;
+            }
+            for (int slot = first; slot < first + kRunSlots; ++slot) {
+                const int life = lives[slot];
+                if (life > 0) {
+                    look.draw(look, group, slot, life);
+                    lives[slot] = life - 1;
+                }
             }
         }
     }

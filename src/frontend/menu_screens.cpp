@@ -86,7 +86,7 @@ void DrawRecords(const Records& records) {
 void DrawControls() {
     constexpr const char* kKeyboard[] = {
         "←↑↓→ 移動　Shift 低速　Z ショット　X チャージ",
-        "Space ポーズ　Esc メニュー　H 遊び方　O 設定　M 消音",
+        "Space ポーズ　Esc メニュー　H 遊び方　O 設定　R リプレイ　M 消音",
     };
     constexpr const char* kPad[] = {
         "十字キー・スティック 移動　LB/RB 低速　A ショット　B/X チャージ",

@@ -9,7 +9,7 @@ namespace {
 constexpr int kOptionTop = 110;
 constexpr int kOptionHeight = 40;
 constexpr int kKeyTop = 92;
-constexpr int kKeyHeight = 26;
+constexpr int kKeyHeight = 24;
 
 KitColor White() { return KitRGB(255, 255, 255); }
 
@@ -30,7 +30,7 @@ void DrawVolume(int y, int volume) {
 
 constexpr const char* kKeyLabels[kKeyRows] = {
     "上", "下", "左", "右", "低速", "ショット", "チャージ・戻る", "ポーズ", "消音", "メニュー", "遊び方", "設定",
-    "初期設定に戻す",
+    "リプレイ", "初期設定に戻す",
 };
 
 }  // namespace

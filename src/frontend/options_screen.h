@@ -21,7 +21,7 @@ enum OptionRow : int {
 
 // The game's keys listed on the keys page, in KitKey order, then the row
 // that puts them all back.
-inline constexpr int kKeyRows = 13;
+inline constexpr int kKeyRows = 14;
 
 void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow);
 // `waiting`: the selected key is being rebound and the page asks for a key.

@@ -1,24 +1,59 @@
 #include "math/vec3.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 double SinPi(double halfTurns) { return std::sin(halfTurns * kGamePi); }
 
-Vec3 MakeVec3(float x, float y, float z) { return Vec3{x, y, z}; }
+namespace {
 
-Vec3 AddVec3(Vec3 a, Vec3 b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+// Sine and cosine of an angle in degrees, each worked out in double and
+// rounded to float.
+struct SinCos {
+    float sin;
+    float cos;
+};
 
-Vec3 SubVec3(Vec3 a, Vec3 b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+SinCos OfRadians(double radians) {
+    return SinCos{static_cast<float>(std::sin(radians)), static_cast<float>(std::cos(radians))};
+}
 
-Vec3 ScaleVec3(Vec3 v, float s) { return Vec3{v.x * s, v.y * s, v.z * s}; }
+// Sparks and bursts scatter many glows at whole-degree angles from 0 to 359
+// every frame; their sines and cosines come from a table made with the very
+// same double arithmetic, so they are the same bits as when worked out
+// afresh.
+struct WholeDegrees {
+    std::array<SinCos, 360> table;
+    WholeDegrees() {
+        for (int degree = 0; degree < 360; ++degree) {
+            table[static_cast<std::size_t>(degree)] = OfRadians(static_cast<float>(degree) * kGamePi / 180);
+        }
+    }
+};
+
+SinCos OfDegrees(float degrees) {
+    // -0 is left to the arithmetic, whose sine keeps its sign; so is NaN.
+    if (!std::signbit(degrees) && degrees < 360.0f) {
+        const int whole = static_cast<int>(degrees);
+        if (static_cast<float>(whole) == degrees) {
+            // Local, so that it is ready for callers made before main.
+            static const WholeDegrees wholeDegrees;
+            return wholeDegrees.table[static_cast<std::size_t>(whole)];
+        }
+    }
+    return OfRadians(degrees * kGamePi / 180);
+}
+
+}  // namespace
 
 Vec3 VecFromAngles(float yaw, float polar, float length) {
-    const double ry = yaw * kGamePi / 180;
-    const double rp = polar * kGamePi / 180;
-    const auto sy = static_cast<float>(std::sin(ry));
-    const auto cy = static_cast<float>(std::cos(ry));
-    const auto cp = static_cast<float>(std::cos(rp));
-    const auto sp = static_cast<float>(std::sin(rp));
+    const SinCos y = OfDegrees(yaw);
+    const SinCos p = OfDegrees(polar);
+    const float sy = y.sin;
+    const float cy = y.cos;
+    const float cp = p.cos;
+    const float sp = p.sin;
     // Numerically 1; it keeps the horizontal part of unit length.
     const auto m = static_cast<float>(std::sqrt(static_cast<double>(sy * sy + cy * cy)));
     // Each quotient is a float before it meets `length`.

@@ -17,10 +17,11 @@ struct Vec3 {
     float z = 0.0f;
 };
 
-Vec3 MakeVec3(float x, float y, float z);
-Vec3 AddVec3(Vec3 a, Vec3 b);
-Vec3 SubVec3(Vec3 a, Vec3 b);
-Vec3 ScaleVec3(Vec3 v, float s);
+// Inline: drawing calls these for every glow of every frame.
+constexpr Vec3 MakeVec3(float x, float y, float z) { return Vec3{x, y, z}; }
+constexpr Vec3 AddVec3(Vec3 a, Vec3 b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+constexpr Vec3 SubVec3(Vec3 a, Vec3 b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+constexpr Vec3 ScaleVec3(Vec3 v, float s) { return Vec3{v.x * s, v.y * s, v.z * s}; }
 
 // Direction of the given length along heading `yaw` (degrees, from +z toward
 // +x) at polar angle `polar` (degrees down from +y; 90 is horizontal).

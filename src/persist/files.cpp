@@ -63,7 +63,7 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-ReadStatus ReadSmallFile(const std::string& path, std::string& text, std::string& error) {
+ReadStatus ReadSmallFile(const std::string& path, std::string& text, std::string& error, std::size_t maxBytes) {
     text.clear();
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
@@ -86,7 +86,7 @@ ReadStatus ReadSmallFile(const std::string& path, std::string& text, std::string
     // a larger one without trusting a size that may change under us.
     char buffer[4096];
     bool failed = false;
-    while (text.size() <= kMaxFileBytes) {
+    while (text.size() <= maxBytes) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
         text.append(buffer, n);
         if (n < sizeof buffer) {
@@ -100,8 +100,8 @@ ReadStatus ReadSmallFile(const std::string& path, std::string& text, std::string
         text.clear();
         return ReadStatus::Failed;
     }
-    if (text.size() > kMaxFileBytes) {
-        error = "larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB";
+    if (text.size() > maxBytes) {
+        error = "larger than " + std::to_string(maxBytes / 1024) + " KiB";
         text.clear();
         return ReadStatus::Failed;
     }

@@ -18,8 +18,9 @@ inline constexpr std::size_t kMaxFileBytes = 1 << 20;
 enum class ReadStatus { Read, Missing, Failed };
 
 // The whole file into `text`. Missing: no file at `path`. Failed: `error`
-// says why (unreadable, a folder, over kMaxFileBytes).
-ReadStatus ReadSmallFile(const std::string& path, std::string& text, std::string& error);
+// says why (unreadable, a folder, over `maxBytes`).
+ReadStatus ReadSmallFile(const std::string& path, std::string& text, std::string& error,
+                         std::size_t maxBytes = kMaxFileBytes);
 
 // Creates `dir` and its parents when missing; false with `error` set.
 bool MakeDirectories(const std::string& dir, std::string& error);

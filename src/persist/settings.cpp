@@ -9,8 +9,8 @@
 namespace {
 
 // The [keys] names, in KitKey order.
-constexpr std::array<std::string_view, 12> kKeyNames = {"up",   "down",  "left", "right", "slow",        "fire",
-                                                       "lock_on", "pause", "mute", "menu", "how_to_play", "options"};
+constexpr std::array<std::string_view, 13> kKeyNames = {
+    "up", "down", "left", "right", "slow", "fire", "lock_on", "pause", "mute", "menu", "how_to_play", "options", "replays"};
 
 constexpr const char* kFileName = "settings.toml";
 

@@ -23,9 +23,9 @@ struct Settings {
     bool muted = false;
     // The keyboard keys of the game's keys as SDL scancodes, indexed by
     // KitKey (Up, Down, Left, Right, LeftShift, Z, X, Space, M, Escape, H,
-    // O). No two the same. Defaults: the arrows, Left Shift, Z, X, Space, M,
-    // Escape, H, O.
-    std::array<int, 12> keys = {82, 81, 80, 79, 225, 29, 27, 44, 16, 41, 11, 18};
+    // O, R). No two the same. Defaults: the arrows, Left Shift, Z, X, Space,
+    // M, Escape, H, O, R.
+    std::array<int, 13> keys = {82, 81, 80, 79, 225, 29, 27, 44, 16, 41, 11, 18, 21};
 
     bool operator==(const Settings&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "platform/font.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -180,13 +181,9 @@ std::optional<FontFile> FontconfigCovering(FcConfig* config, char32_t codepoint)
     return found;
 }
 
-std::optional<FontFile> FindFont() {
-    if (std::optional<FontFile> bundled = BundledFont()) {
-        return bundled;
-    }
-    if (std::optional<FontFile> system = SystemFont(gFont.config)) {
-        return system;
-    }
+// The platform's own fixed-pitch Japanese font, where there is one that
+// fontconfig does not know.
+std::optional<FontFile> PlatformFont() {
 #ifdef _WIN32
     // MS Gothic, fixed-pitch and on every Japanese-capable Windows; opening
     // it fails cleanly where it is absent.
@@ -196,7 +193,29 @@ std::optional<FontFile> FindFont() {
 #endif
 }
 
-// Adds the face to faces, or finds it there; its index, or -1.
+// The em, in 26.6 pixels, that makes one line exactly pixelSize tall.
+long EmFor(const Face& face, int pixelSize) {
+    return std::lround(64.0 * pixelSize * face.face->units_per_EM / face.lineUnits);
+}
+
+// Sets the face to the size of a line pixelSize tall; false when FreeType
+// cannot scale it so, as for a face whose line is so much taller than its
+// em that the em would come to less than a pixel.
+bool SetLineSize(Face& face, int pixelSize) {
+    if (face.sizeSet == pixelSize) {
+        return true;
+    }
+    face.sizeSet = 0;
+    if (FT_Set_Char_Size(face.face, 0, EmFor(face, pixelSize), 72, 72) != 0) {
+        return false;
+    }
+    face.sizeSet = pixelSize;
+    return true;
+}
+
+// Adds the face to faces, or finds it there; its index, or -1 when the file
+// cannot be read, is not a scalable font or cannot be scaled to every line
+// size the kit draws.
 int OpenFace(const FontFile& file) {
     for (std::size_t i = 0; i < gFont.faces.size(); ++i) {
         if (gFont.faces[i].path == file.path) {
@@ -207,24 +226,14 @@ int OpenFace(const FontFile& file) {
     if (FT_New_Face(gFont.library, file.path.c_str(), file.faceIndex, &opened.face) != 0) {
         return -1;
     }
-    if (!FT_IS_SCALABLE(opened.face)) {
+    opened.path = file.path;
+    opened.lineUnits = std::max(1, opened.face->ascender - opened.face->descender);
+    if (!FT_IS_SCALABLE(opened.face) || !SetLineSize(opened, kMaxPixelSize) || !SetLineSize(opened, kMinPixelSize)) {
         FT_Done_Face(opened.face);
         return -1;
     }
-    opened.path = file.path;
-    opened.lineUnits = std::max(1, opened.face->ascender - opened.face->descender);
     gFont.faces.push_back(opened);
     return static_cast<int>(gFont.faces.size()) - 1;
-}
-
-void UseSize(Face& face, int pixelSize) {
-    if (face.sizeSet == pixelSize) {
-        return;
-    }
-    // The em in 26.6 pixels that makes one line exactly pixelSize tall.
-    const long em = std::lround(64.0 * pixelSize * face.face->units_per_EM / face.lineUnits);
-    FT_Set_Char_Size(face.face, 0, em, 72, 72);
-    face.sizeSet = pixelSize;
 }
 
 // The face that draws the code point: the game's font, or the first
@@ -261,12 +270,17 @@ int Advance(const Face& face, FT_UInt index, int pixelSize) {
 
 Glyph Rasterise(char32_t codepoint, int pixelSize, bool antiAliased) {
     Face& face = gFont.faces[FaceFor(codepoint)];
-    UseSize(face, pixelSize);
     // Index 0 is the face's .notdef box, drawn for code points no face has.
     const FT_UInt index = FT_Get_Char_Index(face.face, codepoint);
     Glyph glyph;
     glyph.id = gNextGlyphId++;
     glyph.advance = Advance(face, index, pixelSize);
+    // Every face took the smallest and largest sizes when it was opened; one
+    // that still fails draws nothing rather than a glyph of whatever size it
+    // had before.
+    if (!SetLineSize(face, pixelSize)) {
+        return glyph;
+    }
     const FT_Int32 flags = antiAliased ? FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL
                                        : FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
     if (FT_Load_Glyph(face.face, index, flags) != 0) {
@@ -307,18 +321,42 @@ bool FontOpen() {
         return false;
     }
     gFont.config = FcInitLoadConfigAndFonts();
-    const std::optional<FontFile> file = FindFont();
-    if (file && OpenFace(*file) == 0) {
+    // The bundled font, when there is one, is the player's choice: if it
+    // cannot be used, the line says so rather than that no font was found.
+    const std::optional<FontFile> bundled = BundledFont();
+    if (bundled && OpenFace(*bundled) == 0) {
+        return true;
+    }
+    std::string problem;
+    if (bundled) {
+        problem = bundled->path + " is unreadable or not a font this game can scale";
+    }
+    std::optional<FontFile> system = SystemFont(gFont.config);
+    if (!system) {
+        system = PlatformFont();
+    }
+    if (system && OpenFace(*system) == 0) {
+        if (!problem.empty()) {
+            std::fprintf(stderr, "shooting3d: %s; using %s instead\n", problem.c_str(), system->path.c_str());
+        }
         return true;
     }
     // No Japanese font: whatever font there is still draws what it has,
     // glyph by glyph with any stand-ins.
     const std::optional<FontFile> any = FontconfigCovering(gFont.config, 0);
     const bool someFont = any && OpenFace(*any) == 0;
-    std::fprintf(stderr,
-                 "shooting3d: no Japanese font found%s; install the package fonts-ipafont-gothic "
-                 "(or put a font at media/font.ttf)\n",
-                 someFont ? ", Japanese text will show as boxes" : ", text will not be drawn");
+    const char* const outcome = someFont ? "Japanese text will show as boxes" : "text will not be drawn";
+    if (problem.empty()) {
+        std::fprintf(stderr,
+                     "shooting3d: no Japanese font found, %s; install the package fonts-ipafont-gothic "
+                     "(or put a font at media/font.ttf)\n",
+                     outcome);
+    } else {
+        std::fprintf(stderr,
+                     "shooting3d: %s, and no Japanese font was found, %s; install the package "
+                     "fonts-ipafont-gothic\n",
+                     problem.c_str(), outcome);
+    }
     if (!someFont) {
         FontClose();
     }
@@ -367,15 +405,17 @@ const Glyph* FontGlyph(char32_t codepoint, int pixelSize, bool antiAliased) {
 }
 
 int FontTextWidth(std::string_view utf8, int pixelSize) {
-    int width = 0;
-    for (std::size_t pos = 0; pos < utf8.size();) {
+    // Summed wide and capped, so that no text, however long, wraps round
+    // to a negative width.
+    long long width = 0;
+    for (std::size_t pos = 0; pos < utf8.size() && width < INT_MAX;) {
         const Glyph* glyph = FontGlyph(NextCodepoint(utf8, pos), pixelSize, true);
         if (glyph == nullptr) {
             return 0;
         }
         width += glyph->advance;
     }
-    return width;
+    return static_cast<int>(std::min<long long>(width, INT_MAX));
 }
 
 char32_t NextCodepoint(std::string_view utf8, std::size_t& pos) {

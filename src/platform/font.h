@@ -19,11 +19,13 @@ struct Glyph {
 
 // Finds the font: media/font.ttf if present, then IPAGothic or any
 // fixed-pitch Japanese face through fontconfig, then the platform's own.
-// Code points it lacks are drawn glyph by glyph from any installed face
-// that has them. Without a Japanese font it prints one line on stderr
-// naming the package to install and draws with whatever font there is;
-// with no font at all text measures 0 and draws nothing. Returns whether a
-// font was found.
+// A face counts only if FreeType can scale it to every line size, 12 to
+// 96. Code points it lacks are drawn glyph by glyph from any installed face
+// that has them. A media/font.ttf that cannot be used costs one line on
+// stderr naming it and the font used instead. Without a Japanese font it
+// prints one line on stderr naming the package to install and draws with
+// whatever font there is; with no font at all text measures 0 and draws
+// nothing. Returns whether a font was found.
 bool FontOpen();
 void FontClose();
 
@@ -32,7 +34,7 @@ int FontAscent(int pixelSize);
 // The glyph of a code point at a pixel size (clamped to 12..96), cached for
 // the life of the font; nullptr without a font.
 const Glyph* FontGlyph(char32_t codepoint, int pixelSize, bool antiAliased);
-// Sum of the advances of the UTF-8 text.
+// Sum of the advances of the UTF-8 text, at most INT_MAX.
 int FontTextWidth(std::string_view utf8, int pixelSize);
 
 // Decodes one code point at `pos` and advances it; malformed bytes give

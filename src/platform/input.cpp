@@ -1,6 +1,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/kit_internal.h"
@@ -33,6 +35,20 @@ KitKeySet padKeys = 0;
 bool lastFromPad = false;
 bool pauseRequested = false;
 
+// Recording: what the game could see of the input at every pump.
+bool recording = false;
+std::vector<KitKeySet> recorded;
+// Playback: the game sees `tape`, one set per pump, instead of the devices;
+// `tapeEnded` once a pump found none left, which ends the run as a closed
+// window does. While held, pumps do not move on along the tape.
+bool playing = false;
+bool playbackHeld = false;
+std::vector<KitKeySet> tape;
+std::size_t tapeNext = 0;
+bool tapeEnded = false;
+KitKeySet tapeKeys = 0;
+std::function<void()> pumpHook;
+
 KitKeySet ScriptKeysAtTick() {
     return scriptTick < static_cast<int>(script.size()) ? script[static_cast<std::size_t>(scriptTick)] : 0;
 }
@@ -42,7 +58,7 @@ KitPadFrame ScriptPadAtTick() {
                                                             : KitPadFrame{};
 }
 
-constexpr int kKeyCount = static_cast<int>(KitKey::O) + 1;
+constexpr int kKeyCount = static_cast<int>(KitKey::R) + 1;
 
 // The keys' places on the keyboard, as bound; 0 (SDL_SCANCODE_UNKNOWN)
 // means the default.
@@ -64,6 +80,7 @@ SDL_Scancode DefaultScancodeOf(KitKey key) {
     case KitKey::M: return SDL_GetScancodeFromKey(SDLK_m);
     case KitKey::H: return SDL_GetScancodeFromKey(SDLK_h);
     case KitKey::O: return SDL_GetScancodeFromKey(SDLK_o);
+    case KitKey::R: return SDL_GetScancodeFromKey(SDLK_r);
     }
     return SDL_SCANCODE_UNKNOWN;
 }
@@ -182,6 +199,10 @@ void TakeScriptedInput() {
     if (scriptedPad.connected && !pad.connected) {
         pauseRequested = true;
     }
+    // A script's PAUSE asks for a pause at every pump it is held.
+    if ((keys & kKitPauseAskedBit) != 0) {
+        pauseRequested = true;
+    }
     scriptedKeys = keys;
     scriptedPad = pad;
     padKeys = newPadKeys;
@@ -233,7 +254,26 @@ void InputEvent(const SDL_Event& event) {
     }
 }
 
-void InputPump() {
+bool DeviceAnyKeyDown();
+
+// What a pass can see of the input now, as one set.
+KitKeySet SeenInput() {
+    KitKeySet keys = 0;
+    for (int k = 0; k < kKeyCount; ++k) {
+        if (KitKeyDown(static_cast<KitKey>(k)) != 0) {
+            keys |= KitKeyBit(static_cast<KitKey>(k));
+        }
+    }
+    if (keys == 0 && AnyKeyDown()) {
+        keys |= kKitOtherKeyBit;
+    }
+    if (pauseRequested) {
+        keys |= kKitPauseAskedBit;
+    }
+    return keys;
+}
+
+void PumpDevices() {
     if (scripted) {
         TakeScriptedInput();
         return;
@@ -249,6 +289,33 @@ void InputPump() {
     padKeys = keys;
 }
 
+void TakeFromTape() {
+    if (playbackHeld || tapeEnded) {
+        return;
+    }
+    if (tapeNext == tape.size()) {
+        tapeEnded = true;
+        return;
+    }
+    tapeKeys = tape[tapeNext++];
+}
+
+void InputPump() {
+    if (pumpHook) {
+        pumpHook();
+    }
+    PumpDevices();
+    // The pump that finds the window closed ends the run: the game takes
+    // nothing from it, so a playback ends at the same place by running out.
+    if (recording && !WindowClosed()) {
+        recorded.push_back(SeenInput());
+    }
+    if (playing) {
+        TakeFromTape();
+        pauseRequested = (tapeKeys & kKitPauseAskedBit) != 0;
+    }
+}
+
 void InputStop() {
     for (SDL_GameController* pad : pads) {
         SDL_GameControllerClose(pad);
@@ -259,6 +326,14 @@ void InputStop() {
         padsStarted = false;
     }
     scripted = false;
+    recording = false;
+    recorded.clear();
+    playing = false;
+    playbackHeld = false;
+    tape.clear();
+    tapeEnded = false;
+    tapeKeys = 0;
+    pumpHook = nullptr;
     script.clear();
     padScript.clear();
     scriptTick = 0;
@@ -276,10 +351,20 @@ void InputTick() {
 }
 
 bool ScriptExhausted() {
+    if (playing) {
+        return tapeEnded;
+    }
     return scripted && scriptTick >= static_cast<int>(std::max(script.size(), padScript.size()));
 }
 
 bool AnyKeyDown() {
+    if (playing) {
+        return (tapeKeys & ~kKitPauseAskedBit) != 0;
+    }
+    return DeviceAnyKeyDown();
+}
+
+bool DeviceAnyKeyDown() {
     if (padKeys != 0) {
         return true;
     }
@@ -302,6 +387,13 @@ bool AnyKeyDown() {
 }  // namespace kit
 
 int KitKeyDown(KitKey key) {
+    if (kit::playing) {
+        return (kit::tapeKeys & KitKeyBit(key)) != 0 ? 1 : 0;
+    }
+    return KitDeviceKeyDown(key);
+}
+
+int KitDeviceKeyDown(KitKey key) {
     if ((kit::padKeys & KitKeyBit(key)) != 0) {
         return 1;
     }
@@ -343,10 +435,11 @@ int KitTakePauseRequest() {
 
 void KitWaitAnyKey() {
     // Scripted input moves on one tick per check, like a poll every 1/60 s.
+    // A recording's pause passes at once: it holds input, not time.
     const auto poll = [] {
-        if (kit::scripted) {
+        if (kit::scripted && !kit::playing) {
             KitWaitVBlank(1);
-        } else {
+        } else if (!kit::playing) {
             SDL_Delay(5);
         }
         KitPumpMessages();
@@ -374,3 +467,43 @@ void KitTestSetPadScript(std::vector<KitPadFrame> ticks) {
 void KitTestLoseFocus() { kit::pauseRequested = true; }
 
 int KitTestScriptTick() { return kit::scriptTick; }
+
+int KitDeviceAnyKeyDown() { return kit::DeviceAnyKeyDown() ? 1 : 0; }
+
+void KitStartInputRecording() {
+    kit::recording = true;
+    kit::recorded.assign(1, kit::SeenInput());
+}
+
+std::vector<KitKeySet> KitStopInputRecording() {
+    kit::recording = false;
+    return std::exchange(kit::recorded, {});
+}
+
+int KitInputRecorded() { return static_cast<int>(kit::recorded.size()); }
+
+void KitPlayInput(std::vector<KitKeySet> pumps) {
+    kit::playing = true;
+    kit::playbackHeld = false;
+    kit::tape = std::move(pumps);
+    kit::tapeNext = 0;
+    kit::tapeEnded = false;
+    kit::tapeKeys = 0;
+    kit::TakeFromTape();
+}
+
+void KitHoldInputPlayback(int hold) { kit::playbackHeld = hold != 0; }
+
+void KitEndInputPlayback() { kit::tapeEnded = true; }
+
+void KitStopInputPlayback() {
+    kit::playing = false;
+    kit::playbackHeld = false;
+    kit::tape.clear();
+    kit::tapeEnded = false;
+    kit::tapeKeys = 0;
+}
+
+int KitInputPlayed() { return static_cast<int>(kit::tapeNext); }
+
+void KitOnPump(std::function<void()> hook) { kit::pumpHook = std::move(hook); }

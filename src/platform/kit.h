@@ -9,7 +9,9 @@
 // down. World space is left-handed: +x right, +y up, +z ahead.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "math/vec3.h"
 
@@ -23,7 +25,15 @@ using KitColor = std::uint32_t;
 // too: the d-pad and the left stick are the arrows, its south button Z, east
 // and west X, Start Space, Back Esc, north H, a shoulder or trigger Left
 // Shift.
-enum class KitKey { Up, Down, Left, Right, LeftShift, Z, X, Space, M, Escape, H, O };
+enum class KitKey { Up, Down, Left, Right, LeftShift, Z, X, Space, M, Escape, H, O, R };
+// A set of keys, one bit per KitKey.
+using KitKeySet = std::uint32_t;
+constexpr KitKeySet KitKeyBit(KitKey key) { return KitKeySet{1} << static_cast<int>(key); }
+// Two more things a pass can see of the input, for recording and scripting
+// it: a key the game has no use for is held (it still ends a pause), and the
+// system asked for a pause (focus lost, a controller unplugged).
+constexpr KitKeySet kKitOtherKeyBit = KitKeySet{1} << 30;
+constexpr KitKeySet kKitPauseAskedBit = KitKeySet{1} << 31;
 
 // ---- window and loop -------------------------------------------------------
 
@@ -56,10 +66,34 @@ void KitSetPresentVSync(int flag);
 int KitPumpMessages();
 // The whole target to black, depth to the far plane.
 void KitClearScreen();
+// Shows the pass's frame, unless the pass is one the clock skips (below).
 void KitPresent();
-// Waits for `count` ticks of the steady 60 Hz clock; returns early once the
-// window is closed.
+// Waits for `count` ticks of the steady 60 Hz clock (an absolute-deadline
+// sleep; a tick may end up to about 1 ms late); returns early once the
+// window is closed. When a drawn frame ends after its deadline, the next
+// pass is not drawn: its drawing code runs as usual (it draws random
+// numbers and ages particles) but reaches no picture and KitPresent shows
+// nothing, so the game keeps 60 steps per second while drawing is slow. At
+// most one pass in two is skipped so.
 void KitWaitVBlank(int count);
+// For replays. 1, the default: one step per tick. N > 1: only every N-th
+// pass is drawn and presented; the N - 1 passes after a drawn one run their
+// drawing code undrawn, as above, and do not wait for the clock, so N steps
+// run per 1/60 s. Back to 1 at KitShutdown.
+void KitSetFastForward(int stepsPerDrawnFrame);
+// Shows the last frame drawn again, running no drawing code: a pass that
+// does this instead of drawing (a paused replay) keeps the window's picture
+// whole after it was covered, resized or scaled.
+void KitPresentAgain();
+// From the next KitInit on, the real clock's step intervals and drawn-frame
+// times are collected (for `shooting3d --stats`).
+void KitCollectFrameStats(int flag);
+// What was collected in the last run, as lines of text: steps and their
+// rate; the median, 95th and 99th percentile and maximum of the intervals
+// between steps and of the drawn frames' times (from a pass's start to its
+// frame shown), in milliseconds; frames skipped; how long after the
+// program's start the first frame was shown. Empty when not collecting.
+std::string KitFrameStatsReport();
 // Closes the window as the user would: KitPumpMessages is non-zero from now.
 void KitCloseWindow();
 void KitShutdown();
@@ -90,6 +124,37 @@ int KitTakePressedScancode();
 // once the window is closed.
 void KitWaitAnyKey();
 
+// ---- recorded input --------------------------------------------------------
+
+// Every KitPumpMessages takes up new input; a recording keeps what the game
+// could see of it (KitKeyDown of every key, kKitOtherKeyBit,
+// kKitPauseAskedBit) once a pump, so playing it back repeats a game exactly.
+// Starting records the input taken up by the last pump as the first set.
+void KitStartInputRecording();
+// Ends the recording and hands it over.
+std::vector<KitKeySet> KitStopInputRecording();
+// Sets recorded so far.
+int KitInputRecorded();
+// From now the game sees `pumps` instead of the devices: the first set at
+// once, the next at each pump. When a pump finds none left the run ends as
+// if the window were closed, until KitStopInputPlayback. A recording's
+// pause passes without waiting.
+void KitPlayInput(std::vector<KitKeySet> pumps);
+// While held, pumps keep the current set (a viewer pausing a replay).
+void KitHoldInputPlayback(int hold);
+// Ends the playback's run now, as running out of input does.
+void KitEndInputPlayback();
+void KitStopInputPlayback();
+// Sets taken from the playback so far.
+int KitInputPlayed();
+// The keyboard and controllers themselves, also during a playback (the
+// viewer's own keys).
+int KitDeviceKeyDown(KitKey key);
+int KitDeviceAnyKeyDown();
+// Called at every pump before it takes up new input, e.g. to check a
+// recording's state at fixed points; cleared by KitShutdown.
+void KitOnPump(std::function<void()> hook);
+
 // ---- random ----------------------------------------------------------------
 
 // One generator (PCG32, fixed stream) serves game logic and drawing, so the
@@ -97,6 +162,10 @@ void KitWaitAnyKey();
 void KitSeedRandom(std::uint32_t seed);
 // Uniform in 0..max inclusive; 0 when max <= 0. Consumes at least one draw.
 int KitRandom(int max);
+// The generator's whole state, to carry a game's randomness into a replay:
+// restoring it makes the following draws repeat exactly.
+std::uint64_t KitRandomState();
+void KitSetRandomState(std::uint64_t state);
 
 // ---- 2D drawing ------------------------------------------------------------
 
@@ -163,6 +232,10 @@ void KitSetCamera(Vec3 eye, Vec3 target, Vec3 up);
 // Pixel x and y, and the depth-buffer value as z: in (0, 1) exactly for
 // points in front of the camera between the near and far planes.
 Vec3 KitWorldToScreen(Vec3 p);
+// Each point as KitDrawPixel at the whole pixel KitWorldToScreen gives it,
+// when its z lies strictly between 0 and 1. In a pass that draws nothing
+// (headless, or skipped) the points are not even projected.
+void KitDrawPoints(const Vec3* points, int count, KitColor colour);
 void KitSetDepthTest(int flag);
 // 0 nearest, 1 bilinear.
 void KitSetSampling(int mode);
@@ -234,3 +307,6 @@ int KitMuted();
 // %APPDATA%\shooting3d), created when missing, without a trailing
 // separator; "" when the system has none. Needs no KitInit.
 std::string KitUserPrefDir();
+// Where a media file the game reads itself ("media\\demo.replay") is found,
+// looked for as the kit looks for its own; "" when it is nowhere.
+std::string KitMediaFile(const char* path);

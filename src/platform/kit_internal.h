@@ -12,10 +12,25 @@ union SDL_Event;
 
 namespace kit {
 
-// window.cpp: the display seam and the kit's lifetime.
-bool Started();
+// window.cpp: the display seam and the kit's lifetime. Kept here, where
+// every drawing operation (thousands a frame) reads them without a call.
+struct LiveDisplay {
+    bool started = false;
+    // The renderer of the pass now running: the display's, or in a pass
+    // that is not presented one that draws nothing (the drawing code still
+    // runs, for its random draws and particle ageing) while loads and the
+    // render state still reach the display's.
+    Renderer* active = nullptr;
+};
+inline LiveDisplay liveDisplay;
+inline bool Started() { return liveDisplay.started; }
+inline Renderer& ActiveRenderer() { return *liveDisplay.active; }
 const KitTestModes& Modes();
-Renderer& ActiveRenderer();
+// Set at each tick for the pass that follows it.
+void SetPassDrawn(bool drawn);
+// Whether anything drawn now reaches a picture: false on the null display
+// and in a pass that is not presented.
+bool Drawing();
 bool WindowClosed();
 bool IntegerScaling();
 void CloseWindow();
@@ -23,7 +38,10 @@ void CloseWindow();
 // pacing.cpp: the clock seam. One tick is one 60 Hz step.
 void ClockStart(bool virtualClock, bool vsyncPaced);
 void ClockStop();
+// At the end of each KitWaitVBlank tick: waits for the next step and
+// decides whether the following pass is drawn.
 void ClockTick();
+// Right after a frame is shown.
 void ClockNotePresent();
 // KitWaitVBlank ticks since KitInit: the frame number sounds are stamped with.
 int ClockTicks();

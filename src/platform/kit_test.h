@@ -23,9 +23,6 @@ void KitTestSetModes(const KitTestModes& modes);
 // All four headless sides.
 KitTestModes KitTestHeadless();
 
-using KitKeySet = std::uint32_t;
-constexpr KitKeySet KitKeyBit(KitKey key) { return KitKeySet{1} << static_cast<int>(key); }
-
 // One key set per 60 Hz tick: tick n holds the keys down from the n-th
 // KitWaitVBlank tick on (tick 0 before the first). When the script runs out,
 // the window closes, so every scripted run ends.
@@ -68,13 +65,18 @@ void KitTestCloseWindow();
 
 // The 640x480 target as RGB bytes, top row first; empty on the null display.
 std::vector<std::uint8_t> KitTestReadPixels();
-// Called after every KitPresent, e.g. to read back one frame of a run;
-// cleared by KitShutdown.
+// Called after every KitPresent that shows a frame (not in a skipped pass),
+// e.g. to read back one frame of a run; cleared by KitShutdown.
 void KitTestOnPresent(std::function<void()> hook);
 // Called at the end of every KitWaitVBlank tick with the number of ticks
 // since KitInit (1 for the first), e.g. to sample the game once per frame;
 // cleared by KitShutdown.
 void KitTestOnTick(std::function<void(int tick)> hook);
+// From the next KitInit, the real clock (not the virtual one) reads `now`
+// (seconds) and waits with `sleepUntil` (a time `now` gives), so that
+// pacing, skipped passes and frame statistics can be driven without real
+// time passing. Cleared by KitShutdown.
+void KitTestUseClock(std::function<double()> now, std::function<void(double wake)> sleepUntil);
 // OpenGL draw calls issued for the last presented frame.
 int KitTestDrawCalls();
 

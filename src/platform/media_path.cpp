@@ -1,9 +1,11 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <string>
+#include <vector>
 
 #include "platform/kit_internal.h"
 
@@ -24,48 +26,77 @@ bool Readable(const std::string& path) {
     return false;
 }
 
-}  // namespace
-
-std::string ResolveMediaPathFrom(std::string_view baseDir, std::string_view path) {
+// The game names media as "media\\x"; the backslash is a separator.
+std::string WithSlashes(std::string_view path) {
     std::string relative(path);
     for (char& c : relative) {
         if (c == '\\') {
             c = '/';
         }
     }
-    if (!baseDir.empty()) {
-        std::string besideExecutable = std::string(baseDir) + relative;
-        if (Readable(besideExecutable)) {
-            return besideExecutable;
-        }
-    }
-    if (Readable(relative)) {
-        return relative;
-    }
-    // An installed game: the program in <prefix>/bin, its media in
-    // <prefix>/share/shooting3d/media. Relative to the program, so a prefix
-    // that is moved as a whole still works.
-    if (!baseDir.empty()) {
-        std::string installed = std::string(baseDir) + "../share/shooting3d/" + relative;
-        if (Readable(installed)) {
-            return installed;
-        }
-    }
-    return std::string();
+    return relative;
 }
 
-std::string ResolveMediaPath(std::string_view path) {
+// The places a media file is looked for, in order: beside the executable,
+// in the working directory and, for an installed game (the program in
+// <prefix>/bin, its media in <prefix>/share/shooting3d/media), in the share
+// folder relative to the program, so a prefix moved as a whole still works.
+std::vector<std::string> MediaCandidates(std::string_view baseDir, std::string_view path) {
+    const std::string relative = WithSlashes(path);
+    if (baseDir.empty()) {
+        return {relative};
+    }
+    const std::string base(baseDir);
+    return {base + relative, relative, base + "../share/shooting3d/" + relative};
+}
+
+std::string BasePath() {
     std::string base;
     // With a separator at the end, or null when SDL cannot tell.
     if (char* sdlBase = SDL_GetBasePath()) {
         base = sdlBase;
         SDL_free(sdlBase);
     }
-    return ResolveMediaPathFrom(base, path);
+    return base;
 }
 
+// A path as the player can find it again: the working directory's files
+// are named from the root too.
+std::string Absolute(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+}  // namespace
+
+std::string ResolveMediaPathFrom(std::string_view baseDir, std::string_view path) {
+    for (std::string& candidate : MediaCandidates(baseDir, path)) {
+        if (Readable(candidate)) {
+            return std::move(candidate);
+        }
+    }
+    return std::string();
+}
+
+std::string ResolveMediaPath(std::string_view path) { return ResolveMediaPathFrom(BasePath(), path); }
+
+// The line names the file the program opened, or for one found nowhere,
+// every path it tried: the game's own names ("media\\x.bmp") are no path
+// on most systems.
 int ReportMediaFailure(const char* path, const char* reason) {
-    std::fprintf(stderr, "shooting3d: %s: %s\n", path, reason);
+    const std::vector<std::string> tried = MediaCandidates(BasePath(), path);
+    std::string line = "shooting3d: ";
+    if (std::strcmp(reason, kMediaNotFound) == 0) {
+        line += WithSlashes(path) + ": not found; looked for";
+        for (std::size_t i = 0; i < tried.size(); ++i) {
+            line += (i == 0 ? " " : ", ") + Absolute(tried[i]);
+        }
+    } else {
+        const std::string opened = ResolveMediaPath(path);
+        line += Absolute(opened.empty() ? tried.front() : opened) + ": " + reason;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
     NoteMissingMedia(path);
     return -1;
 }
@@ -84,11 +115,7 @@ void NoteMissingMedia(const char* path) {
         return;
     }
     firstMissing = path;
-    std::string base;
-    if (char* sdlBase = SDL_GetBasePath()) {
-        base = sdlBase;
-        SDL_free(sdlBase);
-    }
+    const std::string base = BasePath();
     places = base.empty() ? std::string("./") : base + ", ./, " + base + "../share/shooting3d/";
 }
 

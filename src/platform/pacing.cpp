@@ -2,47 +2,197 @@
 
 #include <SDL.h>
 
+#if defined(__linux__)
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#endif
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "platform/kit_internal.h"
 
 namespace kit {
-namespace {
 
-constexpr double kTickSeconds = 1.0 / 60.0;
-// The last stretch before a deadline is spun rather than slept, since a
-// sleep may overshoot by about a millisecond.
-constexpr double kSpinSeconds = 0.0015;
+void FrameSchedule::Start(double now) {
+    pacer_.Start(now);
+    drawing_ = true;
+    undrawnLeft_ = 0;
+}
+
+void FrameSchedule::SetFastForward(int stepsPerDrawnPass) {
+    fastForward_ = std::max(stepsPerDrawnPass, 1);
+    undrawnLeft_ = 0;
+}
+
+FrameSchedule::Next FrameSchedule::EndPass(double now, bool presented, bool swapWaited) {
+    if (fastForward_ > 1) {
+        if (!drawing_) {
+            drawing_ = --undrawnLeft_ <= 0;
+            return Next{now, drawing_};
+        }
+        undrawnLeft_ = fastForward_ - 1;
+        drawing_ = false;
+        return Next{pacer_.NextWake(now), false};
+    }
+    const double behind = now - pacer_.Deadline();
+    // Where the swap paces, a pass is late once it has missed a blank.
+    const bool late = presented && behind > (swapWaited ? period_ / 2 : kLateSeconds);
+    double wake = now;
+    if (swapWaited && !late) {
+        // The swap already waited for the display: keep the deadlines in
+        // step with its blanks instead of adding a wait of our own.
+        pacer_.Start(now);
+    } else {
+        wake = pacer_.NextWake(now);
+    }
+    drawing_ = !(drawing_ && late);
+    return Next{wake, drawing_};
+}
+
+void FrameStats::Distribution::Add(double seconds) {
+    const double bin = std::floor(seconds / kBinSeconds);
+    bins[static_cast<std::size_t>(std::clamp(bin, 0.0, static_cast<double>(kBins - 1)))] += 1;
+    ++count;
+    total += seconds;
+    max = std::max(max, seconds);
+}
+
+double FrameStats::Distribution::Percentile(double fraction) const {
+    // The sample of this rank, counted from 1, and the bin that holds it.
+    const auto rank = static_cast<std::uint64_t>(std::ceil(fraction * static_cast<double>(count)));
+    std::uint64_t seen = 0;
+    for (int bin = 0; bin < kBins; ++bin) {
+        seen += bins[static_cast<std::size_t>(bin)];
+        if (seen >= std::max<std::uint64_t>(rank, 1)) {
+            return bin == kBins - 1 ? max : std::min((bin + 1) * kBinSeconds, max);
+        }
+    }
+    return max;
+}
+
+void FrameStats::NoteStep(double seconds) { steps_.Add(seconds); }
+
+void FrameStats::NoteDrawn(double seconds) { drawn_.Add(seconds); }
+
+std::string FrameStats::Report() const {
+    std::string text;
+    char line[160];
+    const auto append = [&](const char* format, auto... values) {
+        std::snprintf(line, sizeof line, format, values...);
+        text += line;
+    };
+    const auto distribution = [&](const char* name, const Distribution& d) {
+        if (d.count == 0) {
+            append("%-16s none\n", name);
+            return;
+        }
+        append("%-16s median %.1f  p95 %.1f  p99 %.1f  max %.1f\n", name, 1000 * d.Percentile(0.5),
+               1000 * d.Percentile(0.95), 1000 * d.Percentile(0.99), 1000 * d.max);
+    };
+    const std::uint64_t steps = steps_.count;
+    append("steps            %llu in %.1f s, %.1f per second\n", static_cast<unsigned long long>(steps),
+           steps_.total, steps_.total > 0 ? static_cast<double>(steps) / steps_.total : 0.0);
+    distribution("step ms", steps_);
+    distribution("drawn frame ms", drawn_);
+    append("frames skipped   %llu of %llu (%.1f %%)\n", static_cast<unsigned long long>(skipped_),
+           static_cast<unsigned long long>(steps), steps > 0 ? 100.0 * static_cast<double>(skipped_) / steps : 0.0);
+    if (firstFrameMs_ >= 0) {
+        append("first frame      %.0f ms after the program started (to 10 ms)\n", firstFrameMs_);
+    }
+    return text;
+}
+
+namespace {
 
 bool virtualClock = false;
 // Where the display itself runs at 60 Hz the vsynced buffer swap is the wait.
 bool vsyncPaced = false;
-bool presentedSinceTick = false;
+bool presentedThisPass = false;
 std::uint64_t virtualTicks = 0;
-std::uint64_t startCounter = 0;
-double lastTickTime = 0.0;
-FramePacer pacer;
+// Clock seconds at ClockStart, and when the last tick ended (pass start).
+double startSeconds = 0.0;
+double lastTickEnd = 0.0;
+FrameSchedule schedule;
 // Ticks since ClockStart, whichever clock runs.
 int tickCount = 0;
 std::function<void(int)> tickHook;
+std::function<double()> testClock;
+std::function<void(double)> testSleep;
+std::function<double()> clockNow;
+std::function<void(double)> clockSleep;
+bool collectStats = false;
+bool firstFrameSeen = false;
+FrameStats stats;
 
-double Seconds() {
-    return static_cast<double>(SDL_GetPerformanceCounter() - startCounter) /
-           static_cast<double>(SDL_GetPerformanceFrequency());
+// Seconds on the monotonic clock that the sleeps also use.
+double MonotonicSeconds() {
+#if defined(__linux__)
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+#else
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+#endif
 }
 
-void WaitUntil(double wake) {
-    for (;;) {
-        const double left = wake - Seconds();
-        if (left <= 0.0) {
-            return;
-        }
-        if (left > kSpinSeconds) {
-            SDL_Delay(static_cast<Uint32>((left - kSpinSeconds) * 1000.0));
-        }
+// Sleeps until the monotonic clock reads `wake`; never spins. Elsewhere than
+// Linux the sleep is in whole milliseconds, rounded up.
+void SleepUntil(double wake) {
+#if defined(__linux__)
+    timespec until{};
+    until.tv_sec = static_cast<std::time_t>(wake);
+    until.tv_nsec = std::min(static_cast<long>((wake - static_cast<double>(until.tv_sec)) * 1e9), 999999999L);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
+#else
+    const double left = wake - MonotonicSeconds();
+    if (left > 0.0) {
+        SDL_Delay(static_cast<Uint32>(std::ceil(left * 1000.0)));
+    }
+#endif
+}
+
+// Seconds since ClockStart.
+double Seconds() { return clockNow() - startSeconds; }
+
+// Milliseconds from the start of this process to now; negative where that
+// cannot be known. The kernel keeps the start in clock ticks since boot.
+double MillisecondsSinceProcessStart() {
+#if defined(__linux__)
+    std::ifstream file("/proc/self/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return -1.0;
+    }
+    // The fields after the name start with the third, the state; the start
+    // time is the 22nd.
+    std::size_t at = nameEnd + 1;
+    for (int field = 3; field < 22 && at != std::string::npos; ++field) {
+        at = stat.find(' ', at + 1);
+    }
+    if (at == std::string::npos) {
+        return -1.0;
+    }
+    const double startTicks = std::strtod(stat.c_str() + at + 1, nullptr);
+    timespec sinceBoot{};
+    clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+    const double nowMs = static_cast<double>(sinceBoot.tv_sec) * 1000 + static_cast<double>(sinceBoot.tv_nsec) / 1e6;
+    return nowMs - startTicks * 1000 / static_cast<double>(sysconf(_SC_CLK_TCK));
+#else
+    return -1.0;
+#endif
 }
 
 }  // namespace
@@ -50,39 +200,69 @@ void WaitUntil(double wake) {
 void ClockStart(bool useVirtualClock, bool paceByVsync) {
     virtualClock = useVirtualClock;
     vsyncPaced = paceByVsync;
-    presentedSinceTick = false;
+    clockNow = testClock ? testClock : MonotonicSeconds;
+    clockSleep = testSleep ? testSleep : SleepUntil;
+    presentedThisPass = false;
     virtualTicks = 0;
-    startCounter = SDL_GetPerformanceCounter();
-    lastTickTime = 0.0;
+    startSeconds = clockNow();
+    lastTickEnd = 0.0;
     tickCount = 0;
-    pacer.Start(0.0);
+    schedule.Start(0.0);
+    firstFrameSeen = false;
+    stats.Clear();
+    SetPassDrawn(true);
 }
 
 void ClockStop() {
     virtualClock = false;
     tickHook = nullptr;
+    testClock = nullptr;
+    testSleep = nullptr;
+    schedule.SetFastForward(1);
 }
 
-void ClockNotePresent() { presentedSinceTick = true; }
+void ClockNotePresent() {
+    presentedThisPass = true;
+    if (virtualClock || !collectStats) {
+        return;
+    }
+    // The first pass starts after the loading that follows KitInit.
+    if (tickCount > 0) {
+        stats.NoteDrawn(Seconds() - lastTickEnd);
+    }
+    if (!firstFrameSeen) {
+        firstFrameSeen = true;
+        stats.NoteFirstFrame(MillisecondsSinceProcessStart());
+    }
+}
 
 int ClockTicks() { return tickCount; }
 
 void ClockTick() {
+    const bool presented = presentedThisPass;
+    presentedThisPass = false;
     if (virtualClock) {
         ++virtualTicks;
+        // Only fast-forward skips drawing here: virtual time is never late.
+        SetPassDrawn(schedule.EndPass(static_cast<double>(virtualTicks) / 60.0, false, false).draw);
         return;
     }
+    const bool drawn = schedule.Drawing();
     const double now = Seconds();
-    const bool swapWaited = vsyncPaced && presentedSinceTick && now - lastTickTime >= 0.75 * kTickSeconds;
-    presentedSinceTick = false;
-    if (swapWaited) {
-        // The swap already returned at a vertical blank; keep the deadline
-        // clock in step with the display instead of adding a second wait.
-        pacer.Start(now);
-    } else {
-        WaitUntil(pacer.NextWake(now));
+    const bool swapWaited = vsyncPaced && presented && now - lastTickEnd >= 0.75 / 60.0;
+    const FrameSchedule::Next next = schedule.EndPass(now, presented, swapWaited);
+    if (next.wake > now) {
+        clockSleep(next.wake + startSeconds);
     }
-    lastTickTime = Seconds();
+    const double end = Seconds();
+    if (collectStats && tickCount > 0) {
+        stats.NoteStep(end - lastTickEnd);
+        if (!drawn) {
+            stats.NoteSkipped();
+        }
+    }
+    lastTickEnd = end;
+    SetPassDrawn(next.draw);
 }
 
 }  // namespace kit
@@ -91,7 +271,7 @@ int KitNowMs() {
     std::uint64_t ms = 0;
     if (kit::virtualClock) {
         ms = kit::virtualTicks * 1000U / 60U;
-    } else {
+    } else if (kit::Started()) {
         ms = static_cast<std::uint64_t>(kit::Seconds() * 1000.0);
     }
     return static_cast<int>(ms & 0x7FFFFFFFU);
@@ -108,4 +288,15 @@ void KitWaitVBlank(int count) {
     }
 }
 
+void KitSetFastForward(int stepsPerDrawnFrame) { kit::schedule.SetFastForward(stepsPerDrawnFrame); }
+
+void KitCollectFrameStats(int flag) { kit::collectStats = flag != 0; }
+
+std::string KitFrameStatsReport() { return kit::collectStats ? kit::stats.Report() : std::string(); }
+
 void KitTestOnTick(std::function<void(int tick)> hook) { kit::tickHook = std::move(hook); }
+
+void KitTestUseClock(std::function<double()> now, std::function<void(double wake)> sleepUntil) {
+    kit::testClock = std::move(now);
+    kit::testSleep = std::move(sleepUntil);
+}

@@ -49,3 +49,7 @@ int KitRandom(int max) {
         }
     }
 }
+
+std::uint64_t KitRandomState() { return kit::state; }
+
+void KitSetRandomState(std::uint64_t state) { kit::state = state; }

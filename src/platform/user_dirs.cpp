@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 
 std::string KitUserPrefDir() {
     // SDL_GetPrefPath needs no SDL_Init. It creates the folder and ends the
@@ -14,3 +15,5 @@ std::string KitUserPrefDir() {
     while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
     return dir;
 }
+
+std::string KitMediaFile(const char* path) { return kit::ResolveMediaPath(path); }

@@ -73,6 +73,19 @@ void KitSetCamera(Vec3 eye, Vec3 target, Vec3 up) {
     kit::Update();
 }
 
+void KitDrawPoints(const Vec3* points, int count, KitColor colour) {
+    // Where nothing would be seen or recorded, nothing is projected.
+    if (!kit::Drawing() && !kit::Recording()) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const Vec3 s = KitWorldToScreen(points[i]);
+        if (s.z > 0.0f && s.z < 1.0f) {
+            KitDrawPixel(static_cast<int>(s.x), static_cast<int>(s.y), colour);
+        }
+    }
+}
+
 Vec3 KitWorldToScreen(Vec3 p) {
     const glm::vec4 clip = kit::viewProjection * glm::vec4(p.x, p.y, p.z, 1.0f);
     if (clip.w == 0.0f) {

@@ -1,14 +1,12 @@
 #include <SDL.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/font.h"
 #include "platform/kit_internal.h"
@@ -18,7 +16,7 @@ namespace {
 
 KitTestModes requestedModes;
 KitTestModes modes;
-bool started = false;
+bool& started = liveDisplay.started;
 bool closed = false;
 bool windowed = true;
 int windowWidth = kTargetWidth;
@@ -29,6 +27,85 @@ SDL_Window* window = nullptr;
 SDL_GLContext glContext = nullptr;
 std::unique_ptr<Renderer> renderer;
 std::function<void()> presentHook;
+
+// Stands in for the display's renderer during a pass that is not presented.
+// Nothing is drawn; loads go through at once, and the render state is kept
+// and handed over when drawing resumes, so that the next drawn pass inherits
+// what the skipped one left, as it would have.
+class SkippingRenderer final : public Renderer {
+public:
+    void Begin(Renderer* display) {
+        display_ = display;
+        blend_.reset();
+        tint_.reset();
+        depthTest_.reset();
+        sampling_.reset();
+        view_.reset();
+    }
+    void HandOver() {
+        if (blend_) {
+            display_->SetBlend(blend_->mode, blend_->amount);
+        }
+        if (tint_) {
+            display_->SetTint(tint_->r, tint_->g, tint_->b);
+        }
+        if (depthTest_) {
+            display_->SetDepthTest(*depthTest_);
+        }
+        if (sampling_) {
+            display_->SetSampling(*sampling_);
+        }
+        if (view_) {
+            display_->SetView(view_->view, view_->projection);
+        }
+    }
+
+    void Clear() override {}
+    void SetBlend(int mode, int amount) override { blend_ = Blend{mode, amount}; }
+    void SetTint(int r, int g, int b) override { tint_ = Tint{r, g, b}; }
+    void SetDepthTest(bool on) override { depthTest_ = on; }
+    void SetSampling(int mode) override { sampling_ = mode; }
+    void SetView(const glm::mat4& view, const glm::mat4& projection) override { view_ = View{view, projection}; }
+    void DrawRect(int, int, int, int, KitColor, bool) override {}
+    void DrawLine(int, int, int, int, KitColor, int) override {}
+    void DrawCircle(int, int, int, KitColor, bool) override {}
+    void DrawPixel(int, int, KitColor) override {}
+    void AddImage(int image, const ImageData& data) override { display_->AddImage(image, data); }
+    void DrawImage(int, int, int, bool) override {}
+    void DrawText(int, int, std::string_view, KitColor, KitColor, int, int) override {}
+    void DrawBillboard(glm::vec3, float, float, float, float, int, bool, bool) override {}
+    void AddModel(int model, const Mesh& mesh) override { display_->AddModel(model, mesh); }
+    void DrawModel(int, const glm::mat4&) override {}
+    void Present() override {}
+    std::vector<std::uint8_t> ReadPixels() override { return display_->ReadPixels(); }
+    int DrawCalls() const override { return display_->DrawCalls(); }
+
+private:
+    struct Blend {
+        int mode;
+        int amount;
+    };
+    struct Tint {
+        int r;
+        int g;
+        int b;
+    };
+    struct View {
+        glm::mat4 view;
+        glm::mat4 projection;
+    };
+    Renderer* display_ = nullptr;
+    std::optional<Blend> blend_;
+    std::optional<Tint> tint_;
+    std::optional<bool> depthTest_;
+    std::optional<int> sampling_;
+    std::optional<View> view_;
+};
+
+SkippingRenderer skipping;
+// `renderer`, or `skipping`.
+Renderer*& active = liveDisplay.active;
+bool passDrawn = true;
 
 void ReportFailure(const char* what) { std::fprintf(stderr, "shooting3d: %s: %s\n", what, SDL_GetError()); }
 
@@ -48,20 +125,6 @@ void CloseDisplay() {
 // A window with a current OpenGL 3.3 core context and the renderer on it;
 // false after one line on stderr.
 bool OpenDisplay() {
-#if defined(__GLIBC__)
-    // The software rasteriser (Mesa llvmpipe) allocates and frees its large
-    // per-frame scene bins every frame. By default glibc hands large freed
-    // blocks and the free top of the heap back to the system, and the next
-    // frame page-faults them in again: about 2000 faults a frame in the
-    // fullest scene, 10 with these settings. Kept instead: up to 512 MiB
-    // free at the top of the heap, blocks below 32 MiB from the heap rather
-    // than their own mappings, 64 MiB spare whenever the heap grows. Set
-    // before the context exists so that the driver's first allocations
-    // already follow them.
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
-#endif
     // The program's entry is a plain main(), not SDL's replacement for it.
     SDL_SetMainReady();
 #if defined(_WIN32)
@@ -133,11 +196,25 @@ void ToggleFullscreen() {
 
 }  // namespace
 
-bool Started() { return started; }
-
 const KitTestModes& Modes() { return modes; }
 
-Renderer& ActiveRenderer() { return *renderer; }
+void SetPassDrawn(bool drawn) {
+    if (drawn == passDrawn && active != nullptr) {
+        return;
+    }
+    passDrawn = drawn;
+    if (drawn) {
+        if (active == &skipping) {
+            skipping.HandOver();
+        }
+        active = renderer.get();
+    } else {
+        skipping.Begin(renderer.get());
+        active = &skipping;
+    }
+}
+
+bool Drawing() { return started && passDrawn && !modes.nullDisplay; }
 
 bool WindowClosed() { return closed || ScriptExhausted(); }
 
@@ -195,15 +272,24 @@ int KitInit() {
     bool vsyncPaced = false;
     if (modes.nullDisplay) {
         renderer = MakeNullRenderer();
+        FontOpen();
     } else {
-        if (!OpenDisplay()) {
+        // Loading the OpenGL driver is the longest part of starting (Mesa's
+        // software one brings all of LLVM); finding and opening the font,
+        // which touches neither SDL nor OpenGL, runs beside it.
+        std::thread font(FontOpen);
+        const bool opened = OpenDisplay();
+        font.join();
+        if (!opened) {
+            FontClose();
             return -1;
         }
         vsyncPaced = SetUpSwapPacing();
     }
-    FontOpen();
     ForgetMissingMedia();
     started = true;
+    active = renderer.get();
+    passDrawn = true;
     ClockStart(modes.virtualClock, vsyncPaced);
     InputStart(modes.scriptedInput);
     RandomStart();
@@ -247,11 +333,25 @@ void KitPresent() {
         return;
     }
     kit::Record("KitPresent", {});
+    if (!kit::passDrawn) {
+        return;
+    }
     kit::renderer->Present();
-    kit::ClockNotePresent();
     if (kit::presentHook) {
         kit::presentHook();
     }
+    kit::ClockNotePresent();
+}
+
+void KitPresentAgain() {
+    if (!kit::started) {
+        return;
+    }
+    kit::Record("KitPresentAgain", {});
+    // Nothing has been drawn since the last presentation (a skipped pass
+    // draws nowhere), so presenting shows the same target again.
+    kit::renderer->Present();
+    kit::ClockNotePresent();
 }
 
 void KitShutdown() {
@@ -268,6 +368,8 @@ void KitShutdown() {
         CloseDisplay();
     }
     renderer.reset();
+    active = nullptr;
+    passDrawn = true;
     presentHook = nullptr;
     started = false;
     requestedModes = KitTestModes{};

@@ -1,5 +1,6 @@
 #include "render/world.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -113,8 +114,8 @@ void DrawBossUnits() {
 void DrawGunShot(int slot) {
     const PlayerShotTable& s = PlayerShot;
     const float speed = s.speedByType[0];
+    KitSetBlend(2, 255);
     for (int k = 0; k < 4; ++k) {
-        KitSetBlend(2, 255);
         KitSetTint((5 - k) * 255 / 4 + 2, (5 - k) * 255 / 4 + 1, (4 - k) * 100 / 4);
         const Vec3 at = SubVec3(s.position[slot], ScaleVec3(s.direction[slot], static_cast<float>(k + 1) * speed / 10));
         Glow(at, 24, RandomAngle(), circleGSImage);
@@ -217,8 +218,8 @@ constexpr Rgb kStraightBulletTints[3] = {{255, 50, 50}, {100, 100, 255}, {0, 255
 void DrawStraightBullet(int slot, Rgb tint) {
     const EnemyBulletTable& b = EnemyBullet;
     KitSetBlend(2, 255);
+    SetTint(tint);
     for (int k = 0; k < 3; ++k) {
-        SetTint(tint);
         const Vec3 at =
             SubVec3(b.position[slot], ScaleVec3(b.direction[slot], static_cast<float>(k) * b.speed[slot] / 2));
         Glow(at, (b.size[slot] + 20) / 3 * static_cast<float>(3 - k), RandomAngle(), circleGSImage);
@@ -233,8 +234,8 @@ void DrawMissile(int slot) {
     KitSetTint(255, 50, 0);
     Glow(b.position[slot], b.size[slot] + 20, Radians(static_cast<double>(GameSession.frameCounter * 5U)),
          circleGSImage);
+    KitSetTint(255, 150, 0);
     for (int spark = 0; spark < 5; ++spark) {
-        KitSetTint(255, 150, 0);
         const int distance = KitRandom(10) + 5;
         const int polar = KitRandom(359);
         const int yaw = KitRandom(359);
@@ -246,22 +247,73 @@ void DrawMissile(int slot) {
     }
 }
 
+// Slots are looked at in runs, and a run without a live bullet is passed
+// over in one test: most of the 1000 are empty most of the time.
+constexpr int kRunSlots = 20;
+static_assert(EnemyBulletTable::kSlots % kRunSlots == 0);
+
+bool AnyAlive(const std::int32_t* alive) {
+    int live = 0;
+    for (int i = 0; i < kRunSlots; ++i) {
+        live |= alive[i] > 0 ? 1 : 0;
+    }
+    return live != 0;
+}
+
 void DrawEnemyBullets() {
     const EnemyBulletTable& b = EnemyBullet;
-    for (int slot = 0; slot < EnemyBulletTable::kSlots; ++slot) {
-        if (b.alive[slot] <= 0) {
+    // Set once the first live bullet is found; with none, the state is left
+    // as it was.
+    bool stateSet = false;
+    for (int first = 0; first < EnemyBulletTable::kSlots; first += kRunSlots) {
+        if (!AnyAlive(b.alive + first)) {
             continue;
         }
-        KitSetDepthTest(1);
-        KitSetSampling(0);
-        const int kind = b.kind[slot];
-        if (kind >= 0 && kind < 3) {
-            DrawStraightBullet(slot, kStraightBulletTints[kind]);
-        } else if (kind == 3) {
-            DrawMissile(slot);
+        for (int slot = first; slot < first + kRunSlots; ++slot) {
+            if (b.alive[slot] <= 0) {
+                continue;
+            }
+            if (!stateSet) {
+                KitSetDepthTest(1);
+                KitSetSampling(0);
+                stateSet = true;
+            }
+            const int kind = b.kind[slot];
+            if (kind >= 0 && kind < 3) {
+                DrawStraightBullet(slot, kStraightBulletTints[kind]);
+            } else if (kind == 3) {
+                DrawMissile(slot);
+            }
         }
     }
 }
+
+// The same 500 points in every frame, placed by the generator seeded with 0
+// (a polar angle, then a heading, each 0..32768 degrees); only the sky
+// camera moves them on the screen.
+struct Starfield {
+    std::array<Vec3, kStars> points;
+    // The generator's state once they are drawn.
+    std::uint64_t generatorAfter;
+};
+
+Starfield MakeStarfield() {
+    const std::uint64_t before = KitRandomState();
+    KitSeedRandom(0);
+    Starfield sky{};
+    for (Vec3& p : sky.points) {
+        const int polar = KitRandom(32768);
+        const int yaw = KitRandom(32768);
+        p = AddVec3(VecFromAngles(static_cast<float>(yaw), static_cast<float>(polar), kSkyRadius), kSkyCentre);
+    }
+    sky.generatorAfter = KitRandomState();
+    KitSetRandomState(before);
+    return sky;
+}
+
+// Made before main, once: the generator is plain state that needs no
+// KitInit, and nothing records kit operations yet.
+const Starfield kStarfield = MakeStarfield();
 
 }  // namespace
 
@@ -273,19 +325,10 @@ void DrawSky() {
     KitSetBlend(2, 255);
     KitSetSampling(0);
     KitSetTint(255, 255, 200);
-    // The same 500 points every frame: only the sky camera moves them.
-    KitSeedRandom(0);
-    const KitColor starlight = KitRGB(255, 255, 200);
-    for (int star = 0; star < kStars; ++star) {
-        const int polar = KitRandom(32768);
-        const int yaw = KitRandom(32768);
-        const Vec3 p =
-            AddVec3(VecFromAngles(static_cast<float>(yaw), static_cast<float>(polar), kSkyRadius), kSkyCentre);
-        const Vec3 s = KitWorldToScreen(p);
-        if (s.z > 0 && s.z < 1) {
-            KitDrawPixel(static_cast<int>(s.x), static_cast<int>(s.y), starlight);
-        }
-    }
+    // The generator is left exactly where drawing the stars afresh from seed
+    // 0 would leave it.
+    KitSetRandomState(kStarfield.generatorAfter);
+    KitDrawPoints(kStarfield.points.data(), kStars, KitRGB(255, 255, 200));
     KitSetBlend(0, 255);
 }
 

@@ -12,6 +12,7 @@
 #include "state/player_shot.h"
 #include "state/result_tally.h"
 #include "state/stage_script.h"
+#include "state/tables.h"
 
 GameSessionTable GameSession;
 CameraRigTable CameraRig;
@@ -31,3 +32,16 @@ int circleG2Image = -1;
 int fighterModel = -1;
 int enemyModels[3] = {-1, -1, -1};
 int bossModels[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+void ResetAllTables() {
+    GameSession = GameSessionTable{};
+    CameraRig = CameraRigTable{};
+    PlayerShip = PlayerShipTable{};
+    PlayerShot = PlayerShotTable{};
+    ResultTally = ResultTallyTable{};
+    BossUnit = BossUnitTable{};
+    StageScript = StageScriptTable{};
+    Enemy = EnemyTable{};
+    EnemyBullet = EnemyBulletTable{};
+    ParticleGroups = ParticleGroupsTable{};
+}

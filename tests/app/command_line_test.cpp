@@ -44,6 +44,8 @@ TEST(CommandLineTest, ReadsEveryOptionAndNamesTheFirstProblem) {
     }
     EXPECT_TRUE(ParseCommandLine({"--help"}).help);
     EXPECT_TRUE(ParseCommandLine({"--version"}).version);
+    EXPECT_TRUE(ParseCommandLine({"--mute", "--stats"}).stats);
+    EXPECT_FALSE(ParseCommandLine({"--mute"}).stats);
 }
 
 }  // namespace

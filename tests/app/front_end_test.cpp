@@ -105,10 +105,10 @@ TEST_F(FrontEndTest, MenusFollowTheKeys) {
         TearDown();
         SetUp();
         Play(walk.keys);
-        // One frame a pass; when the script ends the window closes, the
-        // front end returns and that pass goes on to draw one frame of play.
+        // One frame a pass; when the script ends the window closes and the
+        // front end returns, drawing no frame of play.
         const std::vector<Frame> frames = Frames();
-        ASSERT_EQ(frames.size(), walk.keys.size() + 1);
+        ASSERT_EQ(frames.size(), walk.keys.size());
         EXPECT_EQ(frames[walk.keys.size() - 1].shown, walk.last);
         EXPECT_EQ(GameSession.difficulty, walk.difficulty);
         EXPECT_EQ(GameSession.startMode, walk.startMode);
@@ -152,7 +152,7 @@ TEST_F(FrontEndTest, TheTitleNamesTheKeysOfTheLastDeviceUsed) {
                          KitPadFrame{true}});
     RunMainLoop();
     const std::vector<Frame> frames = Frames();
-    const std::string keyboard = "Space ポーズ　Esc メニュー　H 遊び方　O 設定　M 消音";
+    const std::string keyboard = "Space ポーズ　Esc メニュー　H 遊び方　O 設定　R リプレイ　M 消音";
     const std::string pad = "START ポーズ・設定　BACK メニュー　Y 遊び方";
     EXPECT_TRUE(frames[0].HasText(keyboard));
     EXPECT_FALSE(frames[0].HasText(pad));

@@ -156,9 +156,9 @@ TEST(GameProgramTest, ResultIsZeroWhenTheWindowClosesAndMinusOneWithoutAWindow) 
     KitTestSetModes(KitTestHeadless());
     KitTestSetKeyScript({kNone, kNone, kNone});
     EXPECT_EQ(RunGame(), 0);
-    // Three passes of the title screen, then the pass that found the window
-    // closed finishes.
-    EXPECT_EQ(GameSession.frameCounter, 4U);
+    // Three passes of the title screen; the pass that finds the window
+    // closed ends in the front end, drawing nothing more.
+    EXPECT_EQ(GameSession.frameCounter, 3U);
 
     // A display the platform cannot open: KitInit fails and nothing runs.
     setenv("SDL_VIDEODRIVER", "no-such-display", 1);

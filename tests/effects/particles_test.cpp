@@ -95,6 +95,22 @@ TEST_F(ParticlesTest, LifeOneIsDrawnOnceAndGoneTheNextFrame) {
     }
 }
 
+// Slots are visited in runs; a particle at either end of a run, or alone in
+// the last one, is drawn and aged like any other, once, in slot order.
+TEST_F(ParticlesTest, EverySlotIsDrawnOnceInOrderWhereverItLies) {
+    const std::vector<int> slots = {0, 19, 20, 21, 39, 480, 499};
+    for (const int slot : slots) {
+        ParticleGroups.nextSlot[2] = slot;
+        SpawnParticle(2, MakeVec3(static_cast<float>(slot), 0, 1000), 3);
+    }
+    const std::vector<TracedDraw> billboards = Billboards(Frame());
+    ASSERT_EQ(billboards.size(), slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        EXPECT_EQ(At(billboards[i]).x, static_cast<float>(slots[i]));
+        EXPECT_EQ(ParticleGroups.life[2][slots[i]], 2) << slots[i];
+    }
+}
+
 TEST_F(ParticlesTest, GroupsTenToFourteenAreNeitherDrawnNorAged) {
     SpawnParticle(12, MakeVec3(0, 0, 1000), 5);
     EXPECT_TRUE(Frame().empty());

@@ -1,7 +1,9 @@
 #include "math/vec3.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,32 @@ TEST(VecFromAnglesTest, KeepsTheResidueOfPiAs3_14159) {
     EXPECT_EQ(right.x, 1.0f);
     EXPECT_EQ(right.y, residue);
     EXPECT_EQ(right.z, residue);
+}
+
+// Every angle, whole degrees or not, gives the very bits of the double
+// arithmetic: sine and cosine of degrees x 3.14159 / 180 in double, each
+// rounded to float.
+TEST(VecFromAnglesTest, EveryAngleGivesTheBitsOfTheDoubleArithmetic) {
+    const auto reference = [](float yaw, float polar, float length) {
+        const auto sy = static_cast<float>(std::sin(yaw * 3.14159 / 180));
+        const auto cy = static_cast<float>(std::cos(yaw * 3.14159 / 180));
+        const auto sp = static_cast<float>(std::sin(polar * 3.14159 / 180));
+        const auto cp = static_cast<float>(std::cos(polar * 3.14159 / 180));
+        const auto m = static_cast<float>(std::sqrt(static_cast<double>(sy * sy + cy * cy)));
+        return Vec3{(sy * sp) / m * length, cp * length, (cy * sp) / m * length};
+    };
+    std::vector<float> angles = {-0.0f, -1.0f, 0.5f, 359.5f, 360.0f, 361.0f, 720.0f, -359.0f, 32768.0f};
+    for (int degree = 0; degree < 360; ++degree) {
+        angles.push_back(static_cast<float>(degree));
+    }
+    for (const float yaw : angles) {
+        for (const float polar : {-0.0f, 0.0f, 1.0f, 45.0f, 89.5f, 90.0f, 180.0f, 359.0f, 360.0f, yaw}) {
+            const Vec3 got = VecFromAngles(yaw, polar, 37.5f);
+            const Vec3 want = reference(yaw, polar, 37.5f);
+            // Bit for bit, signs of zeros included.
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << yaw << " " << polar;
+        }
+    }
 }
 
 TEST(VecFromAnglesTest, ZeroLengthGivesTheZeroVector) {

@@ -23,7 +23,7 @@ Settings Unusual() {
     s.musicVolume = 12;
     s.effectsVolume = 254;
     s.muted = true;
-    s.keys = {26, 22, 4, 7, 224, 13, 14, 40, 17, 43, 12, 19};
+    s.keys = {26, 22, 4, 7, 224, 13, 14, 40, 17, 43, 12, 19, 15};
     return s;
 }
 

@@ -1,5 +1,9 @@
 #include "platform/pacing.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/kit_test.h"
@@ -39,6 +43,234 @@ TEST(FramePacerTest, ResynchronisesAfterAStall) {
     EXPECT_NEAR(pacer.NextWake(now), now, 1e-9);
     EXPECT_NEAR(pacer.NextWake(now), now + kTick, 1e-9);
     EXPECT_NEAR(pacer.NextWake(now + kTick), now + 2 * kTick, 1e-9);
+}
+
+// ---- which passes are drawn -------------------------------------------------
+
+// A loop on a made-up clock: each drawn pass takes `drawnSeconds` of work,
+// each skipped one `skippedSeconds`; the schedule's wakes are slept exactly.
+struct LoopRun {
+    int passes = 0;
+    int skipped = 0;
+    int longestSkipRun = 0;
+    double seconds = 0.0;
+};
+
+LoopRun RunLoop(kit::FrameSchedule& schedule, int passes, double drawnSeconds, double skippedSeconds) {
+    LoopRun run;
+    double now = 0.0;
+    schedule.Start(now);
+    int skipRun = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        const bool drawn = schedule.Drawing();
+        now += drawn ? drawnSeconds : skippedSeconds;
+        if (!drawn) {
+            ++run.skipped;
+            run.longestSkipRun = std::max(run.longestSkipRun, ++skipRun);
+        } else {
+            skipRun = 0;
+        }
+        const kit::FrameSchedule::Next next = schedule.EndPass(now, drawn, false);
+        now = std::max(now, next.wake);
+    }
+    run.passes = passes;
+    run.seconds = now;
+    return run;
+}
+
+TEST(FrameScheduleTest, SkipsAtMostEveryOtherFrameToKeepSixtyStepsASecond) {
+    struct Case {
+        double drawnMs;
+        int minSkipped;
+        int maxSkipped;
+        double minStepsPerSecond;
+        double maxStepsPerSecond;
+    };
+    const Case cases[] = {
+        {5.0, 0, 0, 59.9, 60.1},   // fast: nothing skipped, the clock paces
+        {16.5, 0, 0, 59.9, 60.1},  // within the budget
+        // Too slow to draw every frame, fast enough for every other.
+        {20.0, 250, 300, 59.9, 60.1},
+        {25.0, 299, 300, 59.9, 60.1},
+        // Too slow even for every other frame: one in two is the most
+        // skipped, and the game slows down.
+        {40.0, 299, 300, 45.0, 50.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawnMs);
+        kit::FrameSchedule schedule;
+        const LoopRun run = RunLoop(schedule, 600, c.drawnMs / 1000, 0.001);
+        EXPECT_GE(run.skipped, c.minSkipped);
+        EXPECT_LE(run.skipped, c.maxSkipped);
+        EXPECT_LE(run.longestSkipRun, 1);
+        EXPECT_GE(run.passes / run.seconds, c.minStepsPerSecond);
+        EXPECT_LE(run.passes / run.seconds, c.maxStepsPerSecond);
+    }
+}
+
+TEST(FrameScheduleTest, ASlightlyLateFrameIsMadeUpWithoutSkipping) {
+    kit::FrameSchedule schedule;
+    schedule.Start(0.0);
+    // Half a millisecond late: the next tick comes at once on the original
+    // schedule, and the next frame is drawn.
+    kit::FrameSchedule::Next next = schedule.EndPass(kTick + 0.0005, true, false);
+    EXPECT_NEAR(next.wake, kTick, 1e-9);
+    EXPECT_TRUE(next.draw);
+    // Two milliseconds late: the next frame is skipped, and only the one.
+    next = schedule.EndPass(2 * kTick + 0.002, true, false);
+    EXPECT_NEAR(next.wake, 2 * kTick, 1e-9);
+    EXPECT_FALSE(next.draw);
+    next = schedule.EndPass(2 * kTick + 0.003, false, false);
+    EXPECT_NEAR(next.wake, 3 * kTick, 1e-9);
+    EXPECT_TRUE(next.draw);
+    // An undrawn pass that shows nothing (a pause's wait) is never late.
+    next = schedule.EndPass(5 * kTick, false, false);
+    EXPECT_TRUE(next.draw);
+}
+
+TEST(FrameScheduleTest, AVsyncedSwapIsTheWaitUntilItMissesABlank) {
+    kit::FrameSchedule schedule;
+    schedule.Start(0.0);
+    // The swap returned at a blank a little after the deadline: no wait of
+    // our own, and the next deadline is one period after that blank.
+    kit::FrameSchedule::Next next = schedule.EndPass(kTick + 0.0003, true, true);
+    EXPECT_EQ(next.wake, kTick + 0.0003);
+    EXPECT_TRUE(next.draw);
+    // A blank missed: the next frame is skipped and due at once.
+    const double missed = 3 * kTick + 0.0003;
+    next = schedule.EndPass(missed, true, true);
+    EXPECT_LE(next.wake, missed);
+    EXPECT_FALSE(next.draw);
+    next = schedule.EndPass(missed + 0.001, false, false);
+    EXPECT_LE(next.wake, missed + 0.001);
+    EXPECT_TRUE(next.draw);
+}
+
+TEST(FrameScheduleTest, FastForwardDrawsEveryNthPassAndRunsTheOthersAtOnce) {
+    kit::FrameSchedule schedule;
+    schedule.SetFastForward(3);
+    // Passes that cost nothing: three steps per tick, one in three drawn.
+    const LoopRun run = RunLoop(schedule, 300, 0.0, 0.0);
+    EXPECT_EQ(run.skipped, 200);
+    EXPECT_NEAR(run.seconds, 100 * kTick, 1e-9);
+
+    // Back to one: the pass after an undrawn one is drawn, and every pass
+    // waits for its tick again.
+    schedule.Start(0.0);
+    schedule.SetFastForward(4);
+    EXPECT_FALSE(schedule.EndPass(0.0, true, false).draw);
+    schedule.SetFastForward(1);
+    const kit::FrameSchedule::Next next = schedule.EndPass(0.0, false, false);
+    EXPECT_TRUE(next.draw);
+    EXPECT_NEAR(next.wake, 2 * kTick, 1e-9);
+}
+
+// ---- statistics ---------------------------------------------------------------
+
+TEST(FrameStatsTest, PercentilesComeFromTenthOfAMillisecondBins) {
+    kit::FrameStats stats;
+    // 100 steps: 90 of 16.65 ms, 8 of 20.05 ms, 2 of 33.3 ms.
+    for (int i = 0; i < 90; ++i) {
+        stats.NoteStep(0.01665);
+    }
+    for (int i = 0; i < 8; ++i) {
+        stats.NoteStep(0.02005);
+    }
+    stats.NoteStep(0.0333);
+    stats.NoteStep(0.0333);
+    stats.NoteDrawn(0.004);
+    stats.NoteDrawn(0.3);  // beyond the last bin: only the maximum knows it
+    stats.NoteSkipped();
+    EXPECT_NEAR(stats.Steps().Percentile(0.5), 0.0167, 1e-9);
+    EXPECT_NEAR(stats.Steps().Percentile(0.95), 0.0201, 1e-9);
+    EXPECT_NEAR(stats.Steps().Percentile(0.99), 0.0333, 1e-9);
+    EXPECT_NEAR(stats.Steps().max, 0.0333, 1e-12);
+    EXPECT_NEAR(stats.Drawn().Percentile(0.99), 0.3, 1e-12);
+    const std::string report = stats.Report();
+    EXPECT_NE(report.find("median 16.7  p95 20.1  p99 33.3  max 33.3"), std::string::npos) << report;
+    EXPECT_NE(report.find("max 300.0"), std::string::npos) << report;
+    EXPECT_NE(report.find("frames skipped   1 of 100"), std::string::npos) << report;
+}
+
+// ---- the kit on a made-up real clock ----------------------------------------
+
+class MadeUpClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KitTestModes modes = KitTestHeadless();
+        modes.virtualClock = false;
+        KitTestSetModes(modes);
+        KitTestUseClock([this] { return now_; }, [this](double wake) { now_ = std::max(now_, wake); });
+        KitCollectFrameStats(1);
+        ASSERT_EQ(KitInit(), 0);
+        KitTestSetKeyScript(std::vector<KitKeySet>(1000, 0));
+        KitTestOnPresent([this] {
+            ++presented_;
+            now_ += drawSeconds_;
+        });
+    }
+    void TearDown() override {
+        KitShutdown();
+        KitCollectFrameStats(0);
+    }
+
+    // One pass as the game runs it; showing a frame takes `drawSeconds`.
+    void Pass(double drawSeconds) {
+        drawSeconds_ = drawSeconds;
+        KitClearScreen();
+        KitDrawRect(0, 0, 10, 10, KitRGB(255, 0, 0), 1);
+        KitPresent();
+        KitWaitVBlank(1);
+    }
+
+    double now_ = 1000.0;
+    double drawSeconds_ = 0.0;
+    int presented_ = 0;
+};
+
+TEST_F(MadeUpClockTest, SlowFramesAreSkippedAndTheGameKeepsItsSpeed) {
+    KitTestRecord(true);
+    for (int pass = 0; pass < 120; ++pass) {
+        Pass(0.02048);
+    }
+    // 120 steps in two seconds, every other frame shown; the skipped
+    // passes still ran their drawing code.
+    EXPECT_NEAR(now_ - 1000.0, 2.0, 0.03);
+    EXPECT_NEAR(presented_, 60, 2);
+    int rects = 0;
+    for (const KitOp& op : KitTestOps()) {
+        rects += op.name == "KitDrawRect" ? 1 : 0;
+    }
+    EXPECT_EQ(rects, 120);
+    KitTestRecord(false);
+    const std::string report = KitFrameStatsReport();
+    // The first tick, after loading, is not counted.
+    EXPECT_NE(report.find("steps            119 in 2.0 s, 60.1 per second"), std::string::npos) << report;
+    EXPECT_NE(report.find("frames skipped   60 of 119"), std::string::npos) << report;
+    EXPECT_NE(report.find("drawn frame ms   median 20.5"), std::string::npos) << report;
+}
+
+TEST_F(MadeUpClockTest, FastFramesAreAllShownAndPacedBySleeping) {
+    for (int pass = 0; pass < 60; ++pass) {
+        Pass(0.004);
+    }
+    EXPECT_EQ(presented_, 60);
+    EXPECT_NEAR(now_ - 1000.0, 1.0, 1e-6);
+    EXPECT_NEAR(KitNowMs(), 1000, 1);
+}
+
+TEST_F(MadeUpClockTest, FastForwardRunsNStepsPerTick) {
+    KitSetFastForward(4);
+    for (int pass = 0; pass < 240; ++pass) {
+        Pass(0.004);
+    }
+    EXPECT_EQ(presented_, 60);
+    EXPECT_NEAR(now_ - 1000.0, 1.0, 0.01);
+    KitSetFastForward(1);
+    for (int pass = 0; pass < 10; ++pass) {
+        Pass(0.004);
+    }
+    EXPECT_EQ(presented_, 70);
 }
 
 class VirtualClockTest : public ::testing::Test {

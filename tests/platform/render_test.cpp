@@ -582,10 +582,10 @@ TEST_F(RenderTest, MissingImageLoadsAsMinusOneAndDrawsNothing) {
     EXPECT_EQ(KitLoadModel(brokenModel.c_str()), -1);
     EXPECT_EQ(KitLoadModel("media\\no_such_model.mqo"), -1);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("media\\no_such_image.bmp: not found"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("media/no_such_image.bmp: not found"), std::string::npos) << errors;
     EXPECT_NE(errors.find(broken + ": not a BMP image"), std::string::npos) << errors;
     EXPECT_NE(errors.find(brokenModel + ": not a Metasequoia model"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("media\\no_such_model.mqo: not found"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("media/no_such_model.mqo: not found"), std::string::npos) << errors;
     KitDrawImage(10, 10, -1, 0);
     KitDrawImage(10, 10, 7, 0);
     KitDrawBillboard(0, 0, 1000, 0.5f, 0.5f, 100, 0, -1, 0, 0);
@@ -931,22 +931,26 @@ TEST_F(RenderTest, OneDrawCallUntilTheStateChanges) {
     EXPECT_EQ(KitTestDrawCalls(), 1);
 
     // Modes 0 and 1 share a blend function; rectangles, lines, circles and
-    // text share the glyph atlas.
+    // text share the glyph atlas. (A batch holds up to 2048 quads; a long
+    // slanted line is a quad for each run of pixels, a short one a quad.)
     KitClearScreen();
     for (int i = 0; i < 50; ++i) {
         KitSetBlend(i % 2, 128);
         KitDrawRect(i, i, i + 30, i + 30, KitRGB(i, 100, 200), i % 2);
-        KitDrawLine(0, i, 300, 200 - i, KitRGB(255, 0, 0), 1 + i % 3);
+        KitDrawLine(0, i, 60, 50 - i, KitRGB(255, 0, 0), 1 + i % 3);
         KitDrawText(10, 10 * i, "スコア 12345", KitRGB(255, 255, 255), 0);
         KitDrawCircle(200, 5 * i, 16 + i % 5, KitRGB(0, 255, 0), i % 2);
     }
     KitPresent();
     EXPECT_EQ(KitTestDrawCalls(), 1);
 
+    // Alpha and additive blending share a batch; multiply needs its own.
     KitClearScreen();
     KitDrawRect(0, 0, 10, 10, KitRGB(255, 255, 255), 1);
     KitSetBlend(2, 255);
     KitDrawRect(0, 0, 10, 10, KitRGB(255, 255, 255), 1);
+    KitSetBlend(11, 255);
+    KitDrawRect(0, 0, 10, 10, KitRGB(128, 128, 128), 1);
     KitSetBlend(0, 255);
     KitDrawRect(0, 0, 10, 10, KitRGB(255, 255, 255), 1);
     KitPresent();

@@ -164,8 +164,7 @@ TEST_F(WorldTest, SkySetsItsStateAndDrawsTheSamePointsEveryFrame) {
     ASSERT_GE(first.size(), 6U);
     const auto op = [](const std::string& name, std::vector<double> args) { return KitOp{name, std::move(args), ""}; };
     const std::vector<KitOp> opening = {op("KitSetDepthTest", {1}), op("KitSetBlend", {2, 255}),
-                                        op("KitSetSampling", {0}), op("KitSetTint", {255, 255, 200}),
-                                        op("KitSeedRandom", {0})};
+                                        op("KitSetSampling", {0}), op("KitSetTint", {255, 255, 200})};
     for (std::size_t i = 0; i < opening.size(); ++i) {
         EXPECT_EQ(first[i].name, opening[i].name);
         EXPECT_EQ(first[i].args, opening[i].args);
@@ -188,6 +187,18 @@ TEST_F(WorldTest, SkySetsItsStateAndDrawsTheSamePointsEveryFrame) {
     ASSERT_EQ(second.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(second[i].args, first[i].args);
+    }
+}
+
+// The stars are placed once, but the generator is left where placing them
+// afresh from seed 0 leaves it, whatever it held before, in every frame.
+TEST_F(WorldTest, SkyLeavesTheGeneratorAsIfItPlacedTheStarsAfresh) {
+    StarPositions();
+    const int expected = KitRandom(1 << 30);
+    for (const std::uint32_t seed : {1U, 77U}) {
+        KitSeedRandom(seed);
+        DrawSky();
+        EXPECT_EQ(KitRandom(1 << 30), expected) << seed;
     }
 }
 
@@ -562,6 +573,25 @@ TEST_F(WorldTest, StraightBulletsDrawAHeadAndTwoTrailingGlows) {
     // Kinds beyond the four known ones draw nothing.
     EnemyBullet.kind[0] = 7;
     EXPECT_TRUE(WithImage(Frame(), kSmallGlow).empty());
+}
+
+// Bullets are looked at in runs of slots: one at either end of a run, or in
+// the very last slot, is drawn like any other, in slot order.
+TEST_F(WorldTest, BulletsInEverySlotAreDrawnInSlotOrder) {
+    PlayerShip.hitPoints = 0;
+    const std::vector<int> slots = {0, 19, 20, 39, 980, 999};
+    for (const int slot : slots) {
+        EnemyBullet.alive[slot] = 1;
+        EnemyBullet.kind[slot] = 0;
+        EnemyBullet.position[slot] = MakeVec3(static_cast<float>(slot), 400, 2000);
+        EnemyBullet.direction[slot] = MakeVec3(0, 0, -1);
+        EnemyBullet.size[slot] = 40;
+    }
+    const std::vector<TracedDraw> glows = WithImage(Frame(), kSmallGlow);
+    ASSERT_EQ(glows.size(), 3 * slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        EXPECT_EQ(glows[3 * i].op->args[kBbX], slots[i]);
+    }
 }
 
 TEST_F(WorldTest, MissileDrawsASpinningCoreAndFiveSparksNearIt) {

@@ -380,7 +380,7 @@ TEST(SoundDeviceTest, NoDeviceOrABadFileLeavesTheGameSilentWithOneLineEach) {
     EXPECT_EQ(missing, -1);
     EXPECT_EQ(broken, -1);
     EXPECT_EQ(brokenMusic, -1);
-    EXPECT_NE(badFiles.find("media\\no_such_sound.wav: not found"), std::string::npos) << badFiles;
+    EXPECT_NE(badFiles.find("media/no_such_sound.wav: not found"), std::string::npos) << badFiles;
     EXPECT_NE(badFiles.find("not a WAV sound"), std::string::npos) << badFiles;
     EXPECT_NE(badFiles.find("not an OGG Vorbis file"), std::string::npos) << badFiles;
     EXPECT_EQ(std::count(badFiles.begin(), badFiles.end(), '\n'), 3) << badFiles;

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "replay/state_json.h"
 #include "state/game_session.h"
 #include "tools/sim/simulator.h"
-#include "tools/sim/state_json.h"
 
 namespace {
 
@@ -69,78 +69,30 @@ std::vector<nlohmann::json> ParseLines(const std::string& text) {
     return lines;
 }
 
-TEST(SimScriptTest, ParsesStepsCommentsAndBlankLines) {
-    struct Case {
-        const char* text;
-        std::vector<SimScriptStep> steps;
-    };
-    const Case cases[] = {
-        {"", {}},
-        {"# only a comment\n\n   \n", {}},
-        {"1 Z", {{1, kZ}}},
-        {"60\n", {{60, 0}}},
-        {"3 LSHIFT LEFT # slow, to the left\n\t2\tSPACE\r\n", {{3, kShiftLeft}, {2, kSpace}}},
-        {"5 Z Z X\n", {{5, kZ | KitKeyBit(KitKey::X)}}},
-        {"2 UP DOWN RIGHT#no space before the comment\n",
-         {{2, KitKeyBit(KitKey::Up) | KitKeyBit(KitKey::Down) | KitKeyBit(KitKey::Right)}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const SimScript script = ParseSimScript(c.text);
-        EXPECT_EQ(script.error, "");
-        ASSERT_EQ(script.steps.size(), c.steps.size());
-        for (std::size_t i = 0; i < c.steps.size(); ++i) {
-            EXPECT_EQ(script.steps[i].frames, c.steps[i].frames);
-            EXPECT_EQ(script.steps[i].keys, c.steps[i].keys);
-        }
-    }
-}
-
-TEST(SimScriptTest, NamesTheLineOfAMalformedStep) {
-    struct Case {
-        const char* text;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"0 Z\n", "line 1: frame count \"0\" is not a whole number"},
-        {"1\n# fine\n\n-5\n", "line 4: frame count \"-5\""},
-        {"1\n+5\n", "line 2: frame count \"+5\""},
-        {"Z 10\n", "line 1: frame count \"Z\""},
-        {"10Z\n", "line 1: frame count \"10Z\""},
-        {"1.5\n", "line 1: frame count \"1.5\""},
-        {"99999999999999999999\n", "line 1: frame count"},
-        {"1 Z\n2 A\n", "line 2: unknown key \"A\""},
-        {"1 z\n", "line 1: unknown key \"z\""},
-        {"1 SHIFT\n", "line 1: unknown key \"SHIFT\""},
-        {"1 Z,X\n", "line 1: unknown key \"Z,X\""},
-        {"9000000\n2000000\n", "line 2: the script runs past 10000000 frames"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const SimScript script = ParseSimScript(c.text);
-        EXPECT_EQ(script.error.rfind(c.error, 0), 0U) << script.error;
-    }
-}
-
 TEST(SimArgumentsTest, AcceptsEveryOption) {
     const SimOptions o =
         ParseSimArguments({"--input", "a.keys", "--frames", "600", "--dump-every", "60", "--dump-at", "1,7,7,3",
-                           "--seed", "4294967295", "--invincible", "--bullets"});
+                           "--invincible", "--bullets"});
     EXPECT_EQ(o.error, "");
     EXPECT_EQ(o.inputPath, "a.keys");
     EXPECT_EQ(o.frames, 600);
     EXPECT_EQ(o.dumpEvery, 60);
     EXPECT_EQ(o.dumpAt, (std::vector<int>{1, 7, 7, 3}));
-    EXPECT_EQ(o.seed, 4294967295U);
     EXPECT_TRUE(o.invincible);
     EXPECT_TRUE(o.bullets);
     EXPECT_FALSE(o.help);
 
     const SimOptions defaults = ParseSimArguments({"--frames", "1"});
     EXPECT_EQ(defaults.error, "");
-    EXPECT_EQ(defaults.seed, 0U);
     EXPECT_FALSE(defaults.invincible);
+    EXPECT_FALSE(defaults.verify);
     EXPECT_TRUE(ParseSimArguments({"--help"}).help);
+
+    const SimOptions replay = ParseSimArguments({"--replay", "a.replay", "--verify", "--dump-every", "5"});
+    EXPECT_EQ(replay.error, "");
+    EXPECT_EQ(replay.replayPath, "a.replay");
+    EXPECT_TRUE(replay.verify);
+    EXPECT_EQ(ParseSimArguments({"--input", "a.keys", "--record", "game.replay"}).recordPath, "game.replay");
 }
 
 TEST(SimArgumentsTest, RejectsBadArguments) {
@@ -157,9 +109,13 @@ TEST(SimArgumentsTest, RejectsBadArguments) {
         {{"--dump-at", "5,,6"}, "--dump-at frame \"\""},
         {{"--dump-at", "5,0"}, "--dump-at frame \"0\""},
         {{"--dump-at", "5,"}, "--dump-at frame \"\""},
-        {{"--seed", "-1"}, "--seed \"-1\""},
-        {{"--seed", "4294967296"}, "--seed \"4294967296\""},
-        {{"--seed", "0x10"}, "--seed \"0x10\""},
+        {{"--seed", "1"}, "unknown option \"--seed\""},
+        {{"--replay", "a.replay", "--input", "a.keys"}, "--replay plays the replay's own input"},
+        {{"--replay", "a.replay", "--frames", "5"}, "--replay plays the replay's own input"},
+        {{"--verify", "--input", "a.keys"}, "--verify needs --replay FILE"},
+        {{"--replay", "a.replay", "--record", "b.replay"}, "--record records a run of --input"},
+        {{"--input", "a.keys", "--record", "b.replay", "--invincible"}, "--invincible changes play"},
+        {{"--replay", ""}, "--replay needs a file name"},
         {{"--frames"}, "--frames needs a value"},
         {{"--frames", "5", "--input"}, "--input needs a value"},
         {{"--input", ""}, "--input needs a file name"},
@@ -176,7 +132,7 @@ TEST(SimArgumentsTest, RejectsBadArguments) {
 }
 
 TEST(SimPlanTest, ScriptAndFramesGiveOneKeySetPerFrame) {
-    SimScript script = ParseSimScript("2 Z\n1 X\n");
+    KeyScript script = ParseKeyScript("2 Z\n1 X\n");
     SimOptions options;
 
     // To the end of the script; only the last frame printed by default.
@@ -198,7 +154,7 @@ TEST(SimPlanTest, ScriptAndFramesGiveOneKeySetPerFrame) {
     options.dumpAt = {6};
     EXPECT_EQ(PlanSimRun(options, &script).error, "--dump-at frame 6 is past the run's last frame, 5");
     EXPECT_NE(PlanSimRun(SimOptions{}, nullptr).error, "");
-    const SimScript empty = ParseSimScript("# nothing\n");
+    const KeyScript empty = ParseKeyScript("# nothing\n");
     EXPECT_NE(PlanSimRun(SimOptions{}, &empty).error, "");
     options = SimOptions{};
     options.frames = 3;
@@ -242,7 +198,7 @@ TEST(SimulatorTest, HelpNamesTheDefaults) {
     const RunResult r = RunSim({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word : {"--frames", "Without it the run ends with the", "default 0", "null", "--invincible"}) {
+    for (const char* word : {"--frames", "Without it the run ends with the", "--replay", "null", "--invincible"}) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
 }
@@ -288,15 +244,15 @@ std::string IntoPlayScript(int difficulty) {
     return std::string("1 Z\n1\n") + choice[difficulty] + "1 Z\n";
 }
 
-TEST(SimulatorTest, SameScriptAndSeedPrintTheSameBytes) {
+TEST(SimulatorTest, SameScriptPrintsTheSameBytes) {
     const ScriptFile hard(IntoPlayScript(2) + "61\n200 Z LEFT\n100 X RIGHT\n60\n");
     const ScriptFile other("1 Z\n1\n1 Z\n61\n150 Z UP\n");
-    const std::vector<std::string> args = {"--input", hard.Path(), "--dump-every", "7", "--bullets", "--seed", "9"};
+    const std::vector<std::string> args = {"--input", hard.Path(), "--dump-every", "7", "--bullets"};
     const RunResult first = RunSim(args);
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(ParseLines(first.out).size(), 426U / 7);
     // Another game in between leaves nothing behind for the next run.
-    ASSERT_EQ(RunSim({"--input", other.Path(), "--seed", "3", "--invincible"}).status, 0);
+    ASSERT_EQ(RunSim({"--input", other.Path(), "--invincible"}).status, 0);
     const RunResult second = RunSim(args);
     EXPECT_EQ(second.out, first.out);
 }

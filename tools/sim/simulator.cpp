@@ -1,22 +1,18 @@
-#include <charconv>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <utility>
 
 #include "app/main_loop.h"
-#include "state/boss_unit.h"
-#include "state/camera_rig.h"
-#include "state/enemy.h"
-#include "state/enemy_bullet.h"
+#include "app/replays.h"
+#include "persist/files.h"
+#include "replay/replay_store.h"
+#include "replay/state_json.h"
 #include "state/game_session.h"
-#include "state/particle_groups.h"
 #include "state/player_ship.h"
-#include "state/player_shot.h"
-#include "state/result_tally.h"
-#include "state/stage_script.h"
+#include "state/tables.h"
 #include "tools/sim/simulator.h"
-#include "tools/sim/state_json.h"
 
 namespace {
 
@@ -27,17 +23,24 @@ constexpr const char* kHelp =
     "the title screen and prints the game's tables as JSON Lines.\n"
     "\n"
     "  --input FILE       key script: one step a line, `<frames> [KEY ...]`, holding\n"
-    "                     the keys (UP DOWN LEFT RIGHT LSHIFT Z X SPACE ESC H M)\n"
-    "                     for that many frames; `#` comments to the end of the\n"
-    "                     line. After the script no key is held.\n"
+    "                     the keys (UP DOWN LEFT RIGHT LSHIFT Z X SPACE ESC H M O R,\n"
+    "                     OTHER for any other key, PAUSE for the system asking\n"
+    "                     for a pause) for that many frames; `#` comments to the\n"
+    "                     end of the line. After the script no key is held.\n"
     "  --frames N         stop after N frames. Without it the run ends with the\n"
     "                     script.\n"
     "  --dump-every N     print frames N, 2N, 3N, ...\n"
     "  --dump-at F1,F2,.. print these frames.\n"
     "                     Without either, only the run's last frame is printed.\n"
     "  --bullets          list every live enemy bullet, not only counts by kind.\n"
-    "  --seed S           seed of the game's random generator, 0..4294967295;\n"
-    "                     default 0.\n"
+    "  --record FILE      write the run's first game, from the end of its loading\n"
+    "                     screen to the return to the title, as a replay.\n"
+    "  --replay FILE      play a replay (the game's own or --record's) instead of\n"
+    "                     a script; frames count from its start, and only the\n"
+    "                     frames --dump-every or --dump-at ask for are printed.\n"
+    "  --verify           with --replay: compare the game with the replay's checks\n"
+    "                     and digest; exit 3 and name the first frame and the\n"
+    "                     tables that differ when it did not play out the same.\n"
     "  --invincible       while a stage is in progress and the fighter flies\n"
     "                     (hitPoints > 0), restore its hit points to maxHitPoints\n"
     "                     after every frame; the printed frame still shows that\n"
@@ -55,72 +58,19 @@ constexpr const char* kHelp =
     "\"PlayerShot\":{...,\"slots\":[live]},\"EnemyBullet\":{...},\n"
     "\"ParticleGroups\":{...}} with the tables' field names; vectors are [x,y,z];\n"
     "floats are shortest round-trip, and NaN or infinity prints as null.\n"
-    "The same binary, seed and script always print the same bytes.\n"
+    "The same binary and script always print the same bytes.\n"
     "\n"
     "Example: a game on Hard, firing for ten seconds of play:\n"
     "  printf '1 Z\\n1\\n1 DOWN\\n1\\n1 Z\\n61\\n600 Z\\n' > hard.keys\n"
     "  shooting3d-sim --input hard.keys --dump-every 60\n"
     "\n"
-    "Exit status: 0 after a run, 1 when the kit cannot start, 2 on a bad argument\n"
-    "or script (one line on stderr, nothing on stdout).\n";
-
-struct KeyName {
-    std::string_view name;
-    KitKey key;
-};
-constexpr KeyName kKeyNames[] = {
-    {"UP", KitKey::Up}, {"DOWN", KitKey::Down}, {"LEFT", KitKey::Left}, {"RIGHT", KitKey::Right},
-    {"LSHIFT", KitKey::LeftShift}, {"Z", KitKey::Z}, {"X", KitKey::X}, {"SPACE", KitKey::Space},
-    {"ESC", KitKey::Escape}, {"H", KitKey::H}, {"M", KitKey::M},
-};
-
-// A whole decimal number in 1..kMaxSimFrames, no sign.
-bool ParseCount(std::string_view text, int& value) {
-    if (text.empty() || text.front() < '0' || text.front() > '9') {
-        return false;
-    }
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && end == text.data() + text.size() && value >= 1 && value <= kMaxSimFrames;
-}
-
-// In double quotes, with control characters and bytes past ASCII shown as
-// \xNN, so a broken script cannot write escape sequences to the terminal.
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            quoted += escaped;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
+    "Exit status: 0 after a run, 1 when the kit cannot start, 2 on a bad argument,\n"
+    "script or replay (one line on stderr, nothing on stdout), 3 when --verify\n"
+    "finds the replay played out differently (one line on stderr).\n";
 
 std::string CountError(std::string_view what, std::string_view text) {
     return std::string(what) + " " + Quoted(text) + " is not a whole number from 1 to " +
-           std::to_string(kMaxSimFrames);
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-            ++i;
-        }
-        if (i > start) {
-            words.push_back(line.substr(start, i - start));
-        }
-    }
-    return words;
+           std::to_string(kMaxScriptSteps);
 }
 
 // The longest script read: the longest run, a frame a line, fits easily.
@@ -146,66 +96,7 @@ std::string ReadFile(const std::string& path, std::string& text) {
     return failed ? "cannot read the script " + Quoted(path) : std::string();
 }
 
-// Every game table back to its program-start value, so that a second run in
-// the same process starts from exactly where the first did.
-void ResetGameTables() {
-    GameSession = GameSessionTable{};
-    CameraRig = CameraRigTable{};
-    PlayerShip = PlayerShipTable{};
-    PlayerShot = PlayerShotTable{};
-    ResultTally = ResultTallyTable{};
-    BossUnit = BossUnitTable{};
-    StageScript = StageScriptTable{};
-    Enemy = EnemyTable{};
-    EnemyBullet = EnemyBulletTable{};
-    ParticleGroups = ParticleGroupsTable{};
-}
-
 }  // namespace
-
-SimScript ParseSimScript(std::string_view text) {
-    SimScript script;
-    int line = 0;
-    long long total = 0;
-    while (!text.empty()) {
-        ++line;
-        const std::size_t newline = text.find('\n');
-        std::string_view content = text.substr(0, newline);
-        text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
-        content = content.substr(0, content.find('#'));
-        const std::vector<std::string_view> words = Words(content);
-        if (words.empty()) {
-            continue;
-        }
-        const std::string where = "line " + std::to_string(line) + ": ";
-        SimScriptStep step;
-        if (!ParseCount(words[0], step.frames)) {
-            script.error = where + CountError("frame count", words[0]);
-            return script;
-        }
-        for (std::size_t w = 1; w < words.size(); ++w) {
-            const KeyName* found = nullptr;
-            for (const KeyName& k : kKeyNames) {
-                if (k.name == words[w]) {
-                    found = &k;
-                }
-            }
-            if (found == nullptr) {
-                script.error = where + "unknown key " + Quoted(words[w]) +
-                               " (keys: UP DOWN LEFT RIGHT LSHIFT Z X SPACE ESC H M)";
-                return script;
-            }
-            step.keys |= KitKeyBit(found->key);
-        }
-        total += step.frames;
-        if (total > kMaxSimFrames) {
-            script.error = where + "the script runs past " + std::to_string(kMaxSimFrames) + " frames";
-            return script;
-        }
-        script.steps.push_back(step);
-    }
-    return script;
-}
 
 SimOptions ParseSimArguments(const std::vector<std::string>& args) {
     SimOptions options;
@@ -213,9 +104,9 @@ SimOptions ParseSimArguments(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         const bool takesValue = option == "--input" || option == "--frames" || option == "--dump-every" ||
-                                option == "--dump-at" || option == "--seed";
-        const bool isFlag =
-            option == "--invincible" || option == "--bullets" || option == "--audio" || option == "--help";
+                                option == "--dump-at" || option == "--replay" || option == "--record";
+        const bool isFlag = option == "--invincible" || option == "--bullets" || option == "--audio" ||
+                            option == "--verify" || option == "--help";
         if (!takesValue && !isFlag) {
             options.error = (option.starts_with("-") ? "unknown option " : "unexpected argument ") + Quoted(option) +
                             " (see --help)";
@@ -229,6 +120,7 @@ SimOptions ParseSimArguments(const std::vector<std::string>& args) {
             options.invincible = options.invincible || option == "--invincible";
             options.bullets = options.bullets || option == "--bullets";
             options.audio = options.audio || option == "--audio";
+            options.verify = options.verify || option == "--verify";
             options.help = options.help || option == "--help";
             continue;
         }
@@ -237,12 +129,13 @@ SimOptions ParseSimArguments(const std::vector<std::string>& args) {
             return options;
         }
         const std::string& value = args[++i];
-        if (option == "--input") {
+        if (option == "--input" || option == "--replay" || option == "--record") {
             if (value.empty()) {
-                options.error = "--input needs a file name";
+                options.error = option + " needs a file name";
                 return options;
             }
-            options.inputPath = value;
+            (option == "--input" ? options.inputPath : option == "--replay" ? options.replayPath : options.recordPath) =
+                value;
         } else if (option == "--frames") {
             if (!ParseCount(value, options.frames)) {
                 options.error = CountError("--frames", value);
@@ -268,36 +161,33 @@ SimOptions ParseSimArguments(const std::vector<std::string>& args) {
                 }
                 list = list.substr(comma + 1);
             }
-        } else {
-            unsigned long seed = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
-            if (value.empty() || value.front() < '0' || value.front() > '9' || ec != std::errc{} ||
-                end != value.data() + value.size() || seed > 0xFFFFFFFFUL) {
-                options.error = "--seed " + Quoted(value) + " is not a whole number from 0 to 4294967295";
-                return options;
-            }
-            options.seed = static_cast<std::uint32_t>(seed);
         }
+    }
+    if (!options.replayPath.empty() && (!options.inputPath.empty() || options.frames > 0)) {
+        options.error = "--replay plays the replay's own input: it takes neither --input nor --frames";
+    } else if (options.verify && options.replayPath.empty()) {
+        options.error = "--verify needs --replay FILE";
+    } else if (!options.recordPath.empty() && !options.replayPath.empty()) {
+        options.error = "--record records a run of --input or --frames, not a replay";
+    } else if (options.invincible && (!options.replayPath.empty() || !options.recordPath.empty())) {
+        options.error = "--invincible changes play, so a replay could not repeat it";
     }
     return options;
 }
 
-SimPlan PlanSimRun(const SimOptions& options, const SimScript* script) {
+SimPlan PlanSimRun(const SimOptions& options, const KeyScript* script) {
     SimPlan plan;
-    plan.seed = options.seed;
     plan.invincible = options.invincible;
     plan.bullets = options.bullets;
     plan.audio = options.audio;
     if (script != nullptr) {
-        for (const SimScriptStep& step : script->steps) {
-            plan.keys.insert(plan.keys.end(), static_cast<std::size_t>(step.frames), step.keys);
-        }
+        plan.keys = ExpandKeyScript(script->steps);
     }
     if (options.frames > 0) {
         // Frames past the script hold no key.
         plan.keys.resize(static_cast<std::size_t>(options.frames), 0);
     } else if (script == nullptr) {
-        plan.error = "nothing to run: give --input FILE or --frames N";
+        plan.error = "nothing to run: give --input FILE, --frames N or --replay FILE";
         return plan;
     } else if (plan.keys.empty()) {
         plan.error = "the script holds no frames; give --frames N to run without keys";
@@ -334,37 +224,61 @@ int RunSimulator(int argc, char** argv, std::ostream& out, std::ostream& err) {
         out << kHelp;
         return 0;
     }
-    SimScript script;
-    if (!options.inputPath.empty()) {
-        std::string text;
-        const std::string problem = ReadFile(options.inputPath, text);
-        if (!problem.empty()) {
-            err << "shooting3d-sim: " << problem << '\n';
+    const bool replaying = !options.replayPath.empty();
+    Replay replay;
+    SimPlan plan;
+    if (replaying) {
+        ReplayParse parsed = LoadReplayFile(options.replayPath);
+        if (!parsed.error.empty()) {
+            err << "shooting3d-sim: " << Quoted(parsed.error) << '\n';
             return 2;
         }
-        script = ParseSimScript(text);
-        if (!script.error.empty()) {
-            err << "shooting3d-sim: " << Quoted(options.inputPath) << ": " << script.error << '\n';
+        replay = std::move(parsed.replay);
+        plan.bullets = options.bullets;
+        plan.audio = options.audio;
+    } else {
+        KeyScript script;
+        if (!options.inputPath.empty()) {
+            std::string text;
+            const std::string problem = ReadFile(options.inputPath, text);
+            if (!problem.empty()) {
+                err << "shooting3d-sim: " << problem << '\n';
+                return 2;
+            }
+            script = ParseKeyScript(text);
+            if (!script.error.empty()) {
+                err << "shooting3d-sim: " << Quoted(options.inputPath) << ": " << script.error << '\n';
+                return 2;
+            }
+        }
+        plan = PlanSimRun(options, options.inputPath.empty() ? nullptr : &script);
+        if (!plan.error.empty()) {
+            err << "shooting3d-sim: " << plan.error << '\n';
             return 2;
         }
     }
-    SimPlan plan = PlanSimRun(options, options.inputPath.empty() ? nullptr : &script);
-    if (!plan.error.empty()) {
-        err << "shooting3d-sim: " << plan.error << '\n';
-        return 2;
-    }
+    // A replay's frames are known only once it has run: it prints the frames
+    // asked for that it reaches.
+    const std::set<int> dumpAt(options.dumpAt.begin(), options.dumpAt.end());
+    const auto dumped = [&](int tick) {
+        if (!replaying) {
+            return tick < static_cast<int>(plan.dumped.size()) && plan.dumped[static_cast<std::size_t>(tick)];
+        }
+        return (options.dumpEvery > 0 && tick % options.dumpEvery == 0) || dumpAt.contains(tick);
+    };
 
-    ResetGameTables();
+    // A second run in the same process starts from where the first did.
+    ResetAllTables();
     KitTestModes modes = KitTestHeadless();
     modes.recordedAudio = !plan.audio;
+    modes.scriptedInput = !replaying;
     KitTestSetModes(modes);
     if (StartUp() != 0) {
         return 1;
     }
-    KitSeedRandom(plan.seed);
     std::string line;
     KitTestOnTick([&](int tick) {
-        if (tick < static_cast<int>(plan.dumped.size()) && plan.dumped[static_cast<std::size_t>(tick)]) {
+        if (dumped(tick)) {
             line.clear();
             AppendSnapshotJson(line, tick, plan.bullets);
             out.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -373,11 +287,50 @@ int RunSimulator(int argc, char** argv, std::ostream& out, std::ostream& err) {
             PlayerShip.hitPoints = PlayerShip.maxHitPoints;
         }
     });
-    // The kit closes the window when the key script runs out, which ends the
-    // run after exactly plan.keys.size() frames.
-    KitTestSetKeyScript(std::move(plan.keys));
-    RunMainLoop();
+    std::optional<Replay> recorded;
+    if (!options.recordPath.empty()) {
+        SetReplaySink([&recorded](const Replay& r) {
+            if (!recorded) {
+                recorded = r;
+            }
+        });
+    }
+    PlaybackVerdict verdict;
+    if (replaying) {
+        const std::string problem = BeginPlayback(replay);
+        if (!problem.empty()) {
+            KitShutdown();
+            err << "shooting3d-sim: " << Quoted(options.replayPath) << ": " << Quoted(problem) << '\n';
+            return 2;
+        }
+        RunPass();
+        RunMainLoop();
+        verdict = EndPlayback();
+    } else {
+        // The kit closes the window when the key script runs out, which ends
+        // the run after exactly plan.keys.size() frames.
+        KitTestSetKeyScript(std::move(plan.keys));
+        RunMainLoop();
+        RunEnded();
+    }
+    SetReplaySink(nullptr);
     KitShutdown();
     out.flush();
+    if (!options.recordPath.empty()) {
+        std::string problem;
+        if (!recorded) {
+            err << "shooting3d-sim: the run played no game to record\n";
+            return 2;
+        }
+        if (!persist::WriteFileAtomically(options.recordPath, FormatReplay(*recorded), problem)) {
+            err << "shooting3d-sim: " << Quoted(options.recordPath) << ": " << problem << '\n';
+            return 2;
+        }
+    }
+    if (options.verify && !verdict.matches) {
+        err << "shooting3d-sim: " << Quoted(options.replayPath) << ": desync at frame " << verdict.frame << ": "
+            << verdict.detail << '\n';
+        return 3;
+    }
     return 0;
 }

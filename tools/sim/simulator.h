@@ -12,34 +12,16 @@
 #include <vector>
 
 #include "platform/kit_test.h"
-
-// Longest run accepted, frames: about 46 hours of play, and a 40 MB key
-// script.
-inline constexpr int kMaxSimFrames = 10'000'000;
-
-// One script line: hold `keys` for `frames` frames.
-struct SimScriptStep {
-    int frames = 0;
-    KitKeySet keys = 0;
-};
-
-struct SimScript {
-    std::vector<SimScriptStep> steps;
-    // Empty when the text parsed; else one line naming the problem, with the
-    // script's line number.
-    std::string error;
-};
-
-// Lines of `<frames> [KEY ...]`, keys from UP DOWN LEFT RIGHT LSHIFT Z X
-// SPACE; "#" comments to the end of the line; blank lines are skipped.
-SimScript ParseSimScript(std::string_view text);
+#include "replay/key_script.h"
 
 struct SimOptions {
     std::string inputPath;  // empty: no key is ever held
     int frames = 0;         // 0: to the end of the script
     int dumpEvery = 0;      // 0: none
     std::vector<int> dumpAt;
-    std::uint32_t seed = 0;
+    std::string replayPath;  // play this replay instead of a script
+    std::string recordPath;  // write the run's first game as a replay here
+    bool verify = false;     // compare the replay's checks and digest
     bool invincible = false;
     bool bullets = false;
     bool audio = false;
@@ -56,7 +38,6 @@ SimOptions ParseSimArguments(const std::vector<std::string>& args);
 struct SimPlan {
     std::vector<KitKeySet> keys;
     std::vector<bool> dumped;  // index = frame
-    std::uint32_t seed = 0;
     bool invincible = false;
     bool bullets = false;
     bool audio = false;
@@ -65,9 +46,10 @@ struct SimPlan {
 
 // Joins parsed options and the parsed script (nullptr when there is no
 // --input) into a plan, or an error when they do not fit together.
-SimPlan PlanSimRun(const SimOptions& options, const SimScript* script);
+SimPlan PlanSimRun(const SimOptions& options, const KeyScript* script);
 
 // The whole tool: parses, validates, runs. Exit status 0 after a run or
-// --help, 1 when the kit cannot start, 2 on bad arguments or script, in
-// which case `out` receives nothing and `err` one line.
+// --help, 1 when the kit cannot start, 2 on bad arguments, script or replay,
+// in which case `out` receives nothing and `err` one line, 3 when a verified
+// replay did not play out as recorded (one line on `err`).
 int RunSimulator(int argc, char** argv, std::ostream& out, std::ostream& err);

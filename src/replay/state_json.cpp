@@ -13,7 +13,7 @@
 #include "state/player_shot.h"
 #include "state/result_tally.h"
 #include "state/stage_script.h"
-#include "tools/sim/state_json.h"
+#include "replay/state_json.h"
 
 namespace {
 

@@ -1,0 +1,98 @@
+#include "frontend/replay_screens.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "frontend/menu_screens.h"
+
+namespace {
+
+constexpr int kListTop = 110;
+constexpr int kRowHeight = 30;
+constexpr int kSmallFontSize = 16;
+
+constexpr const char* kDifficultyNames[] = {"Easy", "Normal", "Hard"};
+constexpr const char* kRankNames[] = {"D", "C", "B", "A", "S", "SS"};
+constexpr const char* kOutcomeNames[] = {"クリア", "撃墜", "中断", "終了"};
+
+KitColor White() { return KitRGB(255, 255, 255); }
+
+// "2026-12-15T09:40:00Z" (UTC) as the player's local "2026-12-15 18:40".
+std::string LocalTime(const std::string& recorded) {
+    std::tm utc{};
+    if (std::sscanf(recorded.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &utc.tm_year, &utc.tm_mon, &utc.tm_mday,
+                    &utc.tm_hour, &utc.tm_min, &utc.tm_sec) != 6) {
+        return "----------";
+    }
+    utc.tm_year -= 1900;
+    utc.tm_mon -= 1;
+#if defined(_WIN32)
+    const std::time_t when = _mkgmtime(&utc);
+#else
+    const std::time_t when = timegm(&utc);
+#endif
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &when);
+#else
+    localtime_r(&when, &local);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+}  // namespace
+
+void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int cursorGrow,
+                    const std::string& message) {
+    KitSetFontSize(32);
+    DrawCentred(40, "リプレイ", White());
+    KitSetFontSize(kSmallFontSize);
+    if (!message.empty()) {
+        DrawCentred(80, message.c_str(), KitRGB(255, 110, 90));
+    }
+    if (replays.empty()) {
+        DrawCentred(200, "リプレイはまだありません。ゲームを遊ぶと記録されます", White());
+    }
+    const int count = static_cast<int>(replays.size());
+    const int first = std::clamp(selected - kReplayListRows / 2, 0, std::max(0, count - kReplayListRows));
+    for (int i = first; i < std::min(count, first + kReplayListRows); ++i) {
+        const Replay& r = replays[static_cast<std::size_t>(i)].replay;
+        const int y = kListTop + (i - first) * kRowHeight + 6;
+        KitDrawText(70, y, LocalTime(r.recorded).c_str(), White(), 0);
+        KitDrawText(250, y, kDifficultyNames[r.difficulty], White(), 0);
+        KitDrawText(335, y, kOutcomeNames[static_cast<int>(r.outcome)], White(), 0);
+        KitDrawTextF(440, y, White(), "%7lld", static_cast<long long>(r.score));
+        KitDrawText(540, y, r.rank >= 0 && r.rank < 6 ? kRankNames[r.rank] : "-", White(), 0);
+    }
+    KitSetFontSize(24);
+    KitSetBlend(2, 255);
+    DrawCentred(450, "↑↓で選んで Ｚで再生  Ｘで戻る", White());
+    if (count > 0) {
+        DrawCursorBar(kListTop + (selected - first) * kRowHeight, kRowHeight, cursorGrow);
+    }
+    KitSetBlend(0, 255);
+}
+
+void DrawPlaybackMark(const char* label, int speed) {
+    KitSetBlend(0, 255);
+    KitSetTint(255, 255, 255);
+    KitSetFontSize(kSmallFontSize);
+    char text[32];
+    if (speed > 1) {
+        std::snprintf(text, sizeof text, "%s x%d", label, speed);
+    } else {
+        std::snprintf(text, sizeof text, "%s", label);
+    }
+    const int width = KitTextWidth(text, static_cast<int>(std::char_traits<char>::length(text)), 0);
+    KitDrawText(632 - width, 6, text, KitRGB(255, 210, 90), 0);
+    KitSetFontSize(24);
+}
+
+void DrawReplayNotice(const std::string& notice) {
+    KitSetFontSize(kSmallFontSize);
+    KitDrawText(8, 44, notice.c_str(), KitRGB(255, 110, 90), 0);
+    KitSetFontSize(24);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// The replays' screens: the list of saved replays, opened from the title,
+// and the mark drawn over a replay being watched.
+
+#include <string>
+#include <vector>
+
+#include "replay/replay_store.h"
+
+// Rows the list shows at once; it scrolls to keep the cursor in view.
+inline constexpr int kReplayListRows = 10;
+
+// The list with the cursor bar on `selected` after `cursorGrow` passes of
+// growth, newest first: when, difficulty, outcome, score and rank. An empty
+// list says so. `message`, when not empty, is shown under the heading
+// (a replay that could not be played).
+void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int cursorGrow,
+                    const std::string& message);
+
+// A line on the title about a replay that could not be played.
+void DrawReplayNotice(const std::string& notice);
+
+// "REPLAY" or "DEMO" in the top right corner, with the speed above 1.
+void DrawPlaybackMark(const char* label, int speed);

@@ -1,0 +1,32 @@
+#pragma once
+
+// The replays kept on disk, in <data dir>/replays/: one file a game, named
+// <YYYYMMDD-HHMMSS>-<difficulty>.replay by when it ended. Each is written
+// atomically; after a save the folder keeps the 20 newest plus the best
+// score of each difficulty, and nothing else of its own (files of other
+// names are left alone).
+
+#include <string>
+#include <vector>
+
+#include "replay/replay_file.h"
+
+inline constexpr int kKeptRecentReplays = 20;
+// The most replay files a listing reads.
+inline constexpr int kMaxListedReplays = 100;
+
+std::string ReplayFolder();
+
+// The replay's text at `path`, parsed. `error` names the file and the problem
+// when it cannot be read or is not a whole replay.
+ReplayParse LoadReplayFile(const std::string& path);
+
+// Saves and prunes; the saved file's path, or "" after one line on stderr.
+std::string SaveReplay(const Replay& replay);
+
+struct ReplayListing {
+    std::string path;
+    Replay replay;  // the header only: no input, checks or carried fields
+};
+// The folder's replays, newest first; files that do not read are skipped.
+std::vector<ReplayListing> ListReplays();

@@ -1,0 +1,60 @@
+#include "replay/state_hash.h"
+
+#include <string>
+#include <utility>
+
+#include "replay/carried_tables.h"
+#include "replay/state_json.h"
+#include "state/game_session.h"
+
+namespace {
+
+// Each checked table's text, in kCheckedTables' order.
+std::array<std::string, kCheckedTables.size()> TableTexts() {
+    std::array<std::string, kCheckedTables.size()> texts;
+    const std::uint32_t lastFrameMs = std::exchange(GameSession.lastFrameMs, 0);
+    const float measuredFps = std::exchange(GameSession.measuredFps, 0.0f);
+    AppendGameSessionJson(texts[0]);
+    GameSession.lastFrameMs = lastFrameMs;
+    GameSession.measuredFps = measuredFps;
+    AppendPlayerShipJson(texts[1]);
+    AppendResultTallyJson(texts[2]);
+    AppendBossUnitJson(texts[3]);
+    AppendStageScriptJson(texts[4]);
+    AppendEnemyJson(texts[5]);
+    AppendPlayerShotJson(texts[6]);
+    AppendEnemyBulletJson(texts[7], true);
+    AppendParticleGroupsJson(texts[8]);
+    texts[9] = CameraRigText();
+    return texts;
+}
+
+}  // namespace
+
+std::uint64_t HashText(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+std::array<std::uint32_t, kCheckedTables.size()> HashTables() {
+    std::array<std::uint32_t, kCheckedTables.size()> hashes = {};
+    const auto texts = TableTexts();
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        const std::uint64_t hash = HashText(texts[t]);
+        hashes[t] = static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    }
+    return hashes;
+}
+
+std::uint64_t DigestTables() {
+    std::string all;
+    for (const std::string& text : TableTexts()) {
+        all += text;
+        all += '\n';
+    }
+    return HashText(all);
+}

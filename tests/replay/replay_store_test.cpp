@@ -1,0 +1,89 @@
+#include "replay/replay_store.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "persist/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplayStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::temp_directory_path() / (std::string("replay_store_") + test->name());
+        fs::remove_all(root_);
+        SetStorageRoot(root_.string());
+    }
+    void TearDown() override {
+        SetStorageRoot("");
+        fs::remove_all(root_);
+    }
+    fs::path root_;
+};
+
+Replay Game(int minute, int difficulty, std::int64_t score) {
+    Replay r;
+    r.game = "0.1.0";
+    char recorded[32];
+    std::snprintf(recorded, sizeof recorded, "2026-12-15T%02d:%02d:00Z", minute / 60, minute % 60);
+    r.recorded = recorded;
+    r.difficulty = difficulty;
+    r.outcome = ReplayOutcome::Cleared;
+    r.score = score;
+    r.rank = 2;
+    r.frames = 10;
+    r.pumps = {0, 0, 0};
+    return r;
+}
+
+TEST_F(ReplayStoreTest, KeepsTheNewestAndEachDifficultysBest) {
+    // A foreign file in the folder is never the store's to remove.
+    fs::create_directories(root_ / "replays");
+    std::ofstream(root_ / "replays" / "notes.txt") << "mine";
+    // Minute 0 holds Hard's best score; the rest score by their minute.
+    ASSERT_NE(SaveReplay(Game(0, 2, 99999)), "");
+    for (int minute = 1; minute <= 25; ++minute) {
+        ASSERT_NE(SaveReplay(Game(minute, minute % 2, minute * 10)), "");
+    }
+    const std::vector<ReplayListing> kept = ListReplays();
+    // The 20 newest (minutes 25 down to 6) and Hard's best; Easy's and
+    // Normal's bests are among the newest.
+    ASSERT_EQ(kept.size(), 21U);
+    EXPECT_EQ(kept.front().replay.recorded, "2026-12-15T00:25:00Z");
+    EXPECT_EQ(kept[19].replay.recorded, "2026-12-15T00:06:00Z");
+    EXPECT_EQ(kept.back().replay.score, 99999);
+    EXPECT_TRUE(kept.front().replay.pumps.empty());  // a listing holds the header only
+    EXPECT_TRUE(fs::exists(root_ / "replays" / "notes.txt"));
+
+    // Two games ending in the same second keep both.
+    const std::string first = SaveReplay(Game(30, 1, 5));
+    const std::string second = SaveReplay(Game(30, 1, 6));
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(fs::exists(first));
+    EXPECT_TRUE(fs::exists(second));
+}
+
+TEST_F(ReplayStoreTest, ABrokenFileIsNamedAndLeftAlone) {
+    ASSERT_NE(SaveReplay(Game(1, 0, 10)), "");
+    const fs::path broken = root_ / "replays" / "20261215-000200-easy.replay";
+    std::ofstream(broken) << "shooting3d replay 1\ngame 0.1.0\n";
+    EXPECT_EQ(ListReplays().size(), 1U);
+    const ReplayParse parsed = LoadReplayFile(broken.string());
+    EXPECT_NE(parsed.error.find(broken.string() + ": line 2: expected when it was recorded"), std::string::npos)
+        << parsed.error;
+    EXPECT_NE(LoadReplayFile((root_ / "none.replay").string()).error.find("no such file"), std::string::npos);
+    // A folder named like a replay is not read as one.
+    fs::create_directories(root_ / "replays" / "20261215-000300-hard.replay");
+    EXPECT_NE(LoadReplayFile((root_ / "replays" / "20261215-000300-hard.replay").string()).error, "");
+    ASSERT_NE(SaveReplay(Game(4, 0, 10)), "");
+    EXPECT_TRUE(fs::exists(broken));
+}
+
+}  // namespace
