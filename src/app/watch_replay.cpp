@@ -89,6 +89,7 @@ std::string WatchReplay(const Replay& replay, WatchKind kind) {
     }
     viewer = Viewer{kind, true, false, 1};
     ViewerLatches latches;
+    KitTakePressedScancode();
     bool held = false;
     bool leave = false;
     RunPass();
@@ -97,11 +98,15 @@ std::string WatchReplay(const Replay& replay, WatchKind kind) {
         if (KitPumpMessages() != 0) {
             break;
         }
+        // A tap can come and go between two pumps: the key's press counts
+        // as well as its being held.
+        const int pressed = KitTakePressedScancode();
+        const auto tapped = [pressed](KitKey key) { return pressed == KitKeyScancode(key); };
         if (kind == WatchKind::Demo) {
-            leave = Newly(KitDeviceAnyKeyDown() != 0, latches.any);
+            leave = Newly(KitDeviceAnyKeyDown() != 0, latches.any) || pressed != -1;
         } else {
-            leave = Newly(KitDeviceKeyDown(KitKey::Escape) != 0, latches.escape);
-            if (Newly(KitDeviceKeyDown(KitKey::Space) != 0, latches.space)) {
+            leave = Newly(KitDeviceKeyDown(KitKey::Escape) != 0, latches.escape) || tapped(KitKey::Escape);
+            if (Newly(KitDeviceKeyDown(KitKey::Space) != 0, latches.space) || tapped(KitKey::Space)) {
                 viewer.paused = !viewer.paused;
                 if (viewer.paused) {
                     PauseSound();
@@ -109,7 +114,7 @@ std::string WatchReplay(const Replay& replay, WatchKind kind) {
                     ResumeSound();
                 }
             }
-            if (Newly(KitDeviceKeyDown(KitKey::Right) != 0, latches.right)) {
+            if (Newly(KitDeviceKeyDown(KitKey::Right) != 0, latches.right) || tapped(KitKey::Right)) {
                 viewer.speed = viewer.speed == kTopSpeed ? 1 : viewer.speed * 2;
                 KitSetFastForward(viewer.speed);
             }
