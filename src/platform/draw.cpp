@@ -75,9 +75,10 @@ void DrawStop() {
 }  // namespace kit
 
 using kit::Record;
+using kit::RecordText;
 
 void KitClearScreen() {
-    Record("KitClearScreen", {});
+    Record("KitClearScreen");
     if (kit::Started()) {
         kit::ActiveRenderer().Clear();
     }
@@ -89,7 +90,7 @@ KitColor KitRGB(int r, int g, int b) {
 }
 
 void KitSetBlend(int mode, int amount) {
-    Record("KitSetBlend", {double(mode), double(amount)});
+    Record("KitSetBlend", mode, amount);
     if (kit::Started()) {
         const bool known = mode == 0 || mode == 1 || mode == 2 || mode == 11;
         kit::ActiveRenderer().SetBlend(known ? mode : 0, kit::Clamp255(amount));
@@ -97,14 +98,14 @@ void KitSetBlend(int mode, int amount) {
 }
 
 void KitSetTint(int r, int g, int b) {
-    Record("KitSetTint", {double(r), double(g), double(b)});
+    Record("KitSetTint", r, g, b);
     if (kit::Started()) {
         kit::ActiveRenderer().SetTint(kit::Clamp255(r), kit::Clamp255(g), kit::Clamp255(b));
     }
 }
 
 void KitDrawRect(int x1, int y1, int x2, int y2, KitColor colour, int filled) {
-    Record("KitDrawRect", {double(x1), double(y1), double(x2), double(y2), double(colour), double(filled)});
+    Record("KitDrawRect", x1, y1, x2, y2, colour, filled);
     if (kit::Started()) {
         kit::ActiveRenderer().DrawRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
                                        colour, filled != 0);
@@ -112,21 +113,21 @@ void KitDrawRect(int x1, int y1, int x2, int y2, KitColor colour, int filled) {
 }
 
 void KitDrawLine(int x1, int y1, int x2, int y2, KitColor colour, int thickness) {
-    Record("KitDrawLine", {double(x1), double(y1), double(x2), double(y2), double(colour), double(thickness)});
+    Record("KitDrawLine", x1, y1, x2, y2, colour, thickness);
     if (kit::Started()) {
         kit::ActiveRenderer().DrawLine(x1, y1, x2, y2, colour, std::max(thickness, 1));
     }
 }
 
 void KitDrawCircle(int x, int y, int radius, KitColor colour, int filled) {
-    Record("KitDrawCircle", {double(x), double(y), double(radius), double(colour), double(filled)});
+    Record("KitDrawCircle", x, y, radius, colour, filled);
     if (kit::Started() && radius >= 0) {
         kit::ActiveRenderer().DrawCircle(x, y, radius, colour, filled != 0);
     }
 }
 
 void KitDrawPixel(int x, int y, KitColor colour) {
-    Record("KitDrawPixel", {double(x), double(y), double(colour)});
+    Record("KitDrawPixel", x, y, colour);
     if (kit::Started()) {
         kit::ActiveRenderer().DrawPixel(x, y, colour);
     }
@@ -141,9 +142,10 @@ int KitLoadImage(const char* path, int flags) {
     if (file.empty()) {
         return kit::ReportMediaFailure(path, kit::kMediaNotFound);
     }
-    const std::optional<kit::ImageData> image = kit::LoadBmp(file);
+    std::string why;
+    const std::optional<kit::ImageData> image = kit::LoadBmp(file, &why);
     if (!image) {
-        return kit::ReportMediaFailure(path, "not a BMP image this game can read");
+        return kit::ReportMediaFailure(path, ("not a BMP image this game can read (" + why + ")").c_str());
     }
     const int handle = static_cast<int>(kit::images.size());
     kit::images.push_back(handle);
@@ -152,19 +154,19 @@ int KitLoadImage(const char* path, int flags) {
 }
 
 void KitDrawImage(int x, int y, int image, int transparent) {
-    Record("KitDrawImage", {double(x), double(y), double(image), double(transparent)});
+    Record("KitDrawImage", x, y, image, transparent);
     if (kit::Started() && kit::ValidImage(image)) {
         kit::ActiveRenderer().DrawImage(x, y, image, transparent != 0);
     }
 }
 
 void KitSetFontSize(int pixels) {
-    Record("KitSetFontSize", {double(pixels)});
+    Record("KitSetFontSize", pixels);
     kit::fontSize = std::clamp(pixels, 12, 96);
 }
 
 void KitSetFontStyle(int style) {
-    Record("KitSetFontStyle", {double(style)});
+    Record("KitSetFontStyle", style);
     kit::fontStyle = style;
 }
 
@@ -178,8 +180,7 @@ void KitDrawText(int x, int y, const char* utf8Text, KitColor colour, KitColor e
     if (utf8Text == nullptr) {
         return;
     }
-    Record("KitDrawText", {double(x), double(y), double(colour), double(edgeColour), double(kit::fontSize)},
-           utf8Text);
+    RecordText("KitDrawText", utf8Text, x, y, colour, edgeColour, kit::fontSize);
     if (kit::Started()) {
         kit::ActiveRenderer().DrawText(x, y, utf8Text, colour, edgeColour, kit::fontSize, kit::fontStyle);
     }
@@ -196,14 +197,14 @@ void KitDrawTextF(int x, int y, KitColor colour, const char* format, ...) {
 }
 
 void KitSetDepthTest(int flag) {
-    Record("KitSetDepthTest", {double(flag)});
+    Record("KitSetDepthTest", flag);
     if (kit::Started()) {
         kit::ActiveRenderer().SetDepthTest(flag != 0);
     }
 }
 
 void KitSetSampling(int mode) {
-    Record("KitSetSampling", {double(mode)});
+    Record("KitSetSampling", mode);
     if (kit::Started()) {
         kit::ActiveRenderer().SetSampling(mode != 0 ? 1 : 0);
     }
@@ -211,8 +212,7 @@ void KitSetSampling(int mode) {
 
 void KitDrawBillboard(float x, float y, float z, float cx, float cy, float size, float angleRadians, int image,
                       int transparent, int mirror) {
-    Record("KitDrawBillboard", {x, y, z, cx, cy, size, angleRadians, double(image), double(transparent),
-                                double(mirror)});
+    Record("KitDrawBillboard", x, y, z, cx, cy, size, angleRadians, image, transparent, mirror);
     if (kit::Started() && kit::ValidImage(image) && size > 0.0f && std::isfinite(size) && std::isfinite(x) &&
         std::isfinite(y) && std::isfinite(z) && std::isfinite(angleRadians)) {
         kit::ActiveRenderer().DrawBillboard(glm::vec3(x, y, z), cx, cy, size, angleRadians, image, transparent != 0,
@@ -253,22 +253,21 @@ int KitLoadModel(const char* path) {
 }
 
 void KitSetModelScale(int model, Vec3 scale) {
-    Record("KitSetModelScale", {double(model), scale.x, scale.y, scale.z});
+    Record("KitSetModelScale", model, scale.x, scale.y, scale.z);
     if (kit::ValidModel(model)) {
         kit::models[static_cast<std::size_t>(model)].scale = kit::ToGlm(scale);
     }
 }
 
 void KitSetModelPosition(int model, Vec3 position) {
-    Record("KitSetModelPosition", {double(model), position.x, position.y, position.z});
+    Record("KitSetModelPosition", model, position.x, position.y, position.z);
     if (kit::ValidModel(model)) {
         kit::models[static_cast<std::size_t>(model)].position = kit::ToGlm(position);
     }
 }
 
 void KitSetModelRotation(int model, Vec3 zAxis, Vec3 yAxis, float twistRadians) {
-    Record("KitSetModelRotation",
-           {double(model), zAxis.x, zAxis.y, zAxis.z, yAxis.x, yAxis.y, yAxis.z, twistRadians});
+    Record("KitSetModelRotation", model, zAxis.x, zAxis.y, zAxis.z, yAxis.x, yAxis.y, yAxis.z, twistRadians);
     if (kit::ValidModel(model)) {
         const glm::mat3 twist(glm::rotate(glm::mat4(1.0f), std::isfinite(twistRadians) ? twistRadians : 0.0f,
                                           glm::vec3(0.0f, 0.0f, 1.0f)));
@@ -278,7 +277,7 @@ void KitSetModelRotation(int model, Vec3 zAxis, Vec3 yAxis, float twistRadians) 
 }
 
 void KitDrawModel(int model) {
-    Record("KitDrawModel", {double(model)});
+    Record("KitDrawModel", model);
     if (kit::Started() && kit::ValidModel(model)) {
         const kit::ModelPose& pose = kit::models[static_cast<std::size_t>(model)];
         glm::mat4 world(pose.rotation);

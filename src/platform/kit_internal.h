@@ -2,6 +2,7 @@
 
 // How the kit's modules meet. Nothing outside src/platform includes this.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -66,9 +67,24 @@ void ViewStart();
 // random.cpp
 void RandomStart();
 
-// trace.cpp: the record of operations that tests read.
-bool Recording();
-void Record(const char* name, std::initializer_list<double> args, std::string_view text = {});
+// trace.cpp: the record of operations that tests read. Drawing calls come
+// by the thousand a frame, so Record and RecordText cost one test of the
+// flag when nothing records: the arguments become doubles only behind it.
+extern bool recordingOps;
+void AppendOp(const char* name, std::initializer_list<double> args, std::string_view text);
+inline bool Recording() { return recordingOps; }
+template <typename... Args>
+void Record(const char* name, Args... args) {
+    if (recordingOps) [[unlikely]] {
+        AppendOp(name, {static_cast<double>(args)...}, {});
+    }
+}
+template <typename... Args>
+void RecordText(const char* name, std::string_view text, Args... args) {
+    if (recordingOps) [[unlikely]] {
+        AppendOp(name, {static_cast<double>(args)...}, text);
+    }
+}
 
 // media_path.cpp: "media\\x" names a file beside the executable, or else in
 // the working directory, or else in an installed game's share folder,

@@ -5,22 +5,19 @@
 namespace kit {
 namespace {
 
-bool recording = false;
 std::vector<KitOp> ops;
 
 }  // namespace
 
-bool Recording() { return recording; }
+bool recordingOps = false;
 
-void Record(const char* name, std::initializer_list<double> args, std::string_view text) {
-    if (recording) {
-        ops.push_back(KitOp{name, std::vector<double>(args), std::string(text)});
-    }
+void AppendOp(const char* name, std::initializer_list<double> args, std::string_view text) {
+    ops.push_back(KitOp{name, std::vector<double>(args), std::string(text)});
 }
 
 }  // namespace kit
 
-void KitTestRecord(bool on) { kit::recording = on; }
+void KitTestRecord(bool on) { kit::recordingOps = on; }
 
 const std::vector<KitOp>& KitTestOps() { return kit::ops; }
 

@@ -41,7 +41,7 @@ void ViewStart() {
 }  // namespace kit
 
 void KitSetPerspective(float fovRadians) {
-    kit::Record("KitSetPerspective", {fovRadians});
+    kit::Record("KitSetPerspective", fovRadians);
     // A view angle of 0 or 180 degrees or more has no projection.
     if (fovRadians > 0.0f && fovRadians < 3.1f) {
         kit::fov = fovRadians;
@@ -50,7 +50,7 @@ void KitSetPerspective(float fovRadians) {
 }
 
 void KitSetClipRange(float nearZ, float farZ) {
-    kit::Record("KitSetClipRange", {nearZ, farZ});
+    kit::Record("KitSetClipRange", nearZ, farZ);
     if (nearZ > 0.0f && farZ > nearZ) {
         kit::nearPlane = nearZ;
         kit::farPlane = farZ;
@@ -59,7 +59,7 @@ void KitSetClipRange(float nearZ, float farZ) {
 }
 
 void KitSetCamera(Vec3 eye, Vec3 target, Vec3 up) {
-    kit::Record("KitSetCamera", {eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z});
+    kit::Record("KitSetCamera", eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
     const glm::vec3 from = kit::ToGlm(eye);
     const glm::vec3 direction = kit::ToGlm(target) - from;
     const glm::vec3 side = glm::cross(direction, kit::ToGlm(up));

@@ -301,12 +301,12 @@ int KitInit() {
 
 void KitSetScreenMode(int width, int height, int colourBits, int refreshHz) {
     // The target is fixed at 640x480, 16-bit, paced at 60 Hz.
-    kit::Record("KitSetScreenMode", {double(width), double(height), double(colourBits), double(refreshHz)});
+    kit::Record("KitSetScreenMode", width, height, colourBits, refreshHz);
 }
 
-void KitSelectDrawTarget(int target) { kit::Record("KitSelectDrawTarget", {double(target)}); }
+void KitSelectDrawTarget(int target) { kit::Record("KitSelectDrawTarget", target); }
 
-void KitSetPresentVSync(int flag) { kit::Record("KitSetPresentVSync", {double(flag)}); }
+void KitSetPresentVSync(int flag) { kit::Record("KitSetPresentVSync", flag); }
 
 int KitPumpMessages() {
     using namespace kit;
@@ -332,7 +332,7 @@ void KitPresent() {
     if (!kit::started) {
         return;
     }
-    kit::Record("KitPresent", {});
+    kit::Record("KitPresent");
     if (!kit::passDrawn) {
         return;
     }
@@ -347,7 +347,7 @@ void KitPresentAgain() {
     if (!kit::started) {
         return;
     }
-    kit::Record("KitPresentAgain", {});
+    kit::Record("KitPresentAgain");
     // Nothing has been drawn since the last presentation (a skipped pass
     // draws nowhere), so presenting shows the same target again.
     kit::renderer->Present();

@@ -583,7 +583,9 @@ TEST_F(RenderTest, MissingImageLoadsAsMinusOneAndDrawsNothing) {
     EXPECT_EQ(KitLoadModel("media\\no_such_model.mqo"), -1);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("media/no_such_image.bmp: not found"), std::string::npos) << errors;
-    EXPECT_NE(errors.find(broken + ": not a BMP image"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(broken + ": not a BMP image this game can read (too short for a BMP header)"),
+              std::string::npos)
+        << errors;
     EXPECT_NE(errors.find(brokenModel + ": not a Metasequoia model"), std::string::npos) << errors;
     EXPECT_NE(errors.find("media/no_such_model.mqo: not found"), std::string::npos) << errors;
     KitDrawImage(10, 10, -1, 0);
