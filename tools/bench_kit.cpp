@@ -4,7 +4,9 @@
 // is the largest glow in world units (each is 1/4 to 1 of it): 80 is the
 // scale of the game's bullets and particles, 400 makes the frame fill-bound.
 // Each frame ends by reading the target back, which waits for the GPU to
-// finish it; BM_ReadPixels shows what that read costs on its own.
+// finish it; BM_ReadPixels shows what that read costs on its own. The CPU
+// column of BM_Frame is the processor time of every thread, llvmpipe's
+// rasteriser threads included.
 
 #include <benchmark/benchmark.h>
 
@@ -101,7 +103,7 @@ void BM_Frame(benchmark::State& state) {
     }
     state.counters["draw_calls"] = KitTestDrawCalls();
 }
-BENCHMARK(BM_Frame)->Arg(80)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame)->Arg(80)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_ReadPixels(benchmark::State& state) {
     Scene& scene = TheScene();

@@ -1,9 +1,13 @@
-// The fullest scene the tables hold, drawn and stepped. Run with
-// SDL_VIDEODRIVER=offscreen where there is no display.
+// The fullest scene the tables hold, drawn and stepped, and the title
+// screen. Run with SDL_VIDEODRIVER=offscreen where there is no display.
 //
 // BM_DrawnFrame: one frame on real OpenGL as the main loop draws it (sky,
 // world, HUD, present), ended by reading the target back, which waits for
-// the GPU to finish. BM_GameStep: one pass of the player's logic and the
+// the GPU to finish. Its CPU column is the processor time of every thread
+// (llvmpipe rasterises on threads of its own), which moves less than the
+// real time when other programs share the machine. BM_TitleFrame: the
+// title screen as the front end draws it, present and read-back alike.
+// BM_GameStep: one pass of the player's logic and the
 // same drawing on the headless kit, whose drawing still ages the particles
 // and draws from the random generator. The scene: 100 live player shots of
 // every type, 1000 enemy bullets of kinds 0 to 3, 100 enemies of the three
@@ -16,7 +20,9 @@
 #include <string>
 
 #include "app/new_game.h"
+#include "frontend/fade_box.h"
 #include "frontend/hud.h"
+#include "frontend/menu_screens.h"
 #include "platform/kit.h"
 #include "platform/kit_test.h"
 #include "player/player_ship.h"
@@ -176,7 +182,32 @@ void BM_DrawnFrame(benchmark::State& state) {
     state.counters["draw_calls"] = KitTestDrawCalls();
     KitShutdown();
 }
-BENCHMARK(BM_DrawnFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_DrawnFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(3.0);
+
+void BM_TitleFrame(benchmark::State& state) {
+    if (!StartKit(KitTestModes{false, true, true})) {
+        state.SkipWithError("no OpenGL display (try SDL_VIDEODRIVER=offscreen) or no media");
+        KitShutdown();
+        return;
+    }
+    // No game played yet: the title, the prompt and the keys.
+    PlayerShot.cursor = -1;
+    GameSession.stage = 0;
+    for (auto _ : state) {
+        KitClearScreen();
+        KitSetBlend(0, 255);
+        KitSetTint(255, 255, 255);
+        KitSetFontStyle(2);
+        DrawTitleScreen(nullptr);
+        DrawFadeBox();
+        KitPresent();
+        benchmark::DoNotOptimize(KitTestReadPixels());
+        ++GameSession.frameCounter;
+    }
+    state.counters["draw_calls"] = KitTestDrawCalls();
+    KitShutdown();
+}
+BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(3.0);
 
 void BM_GameStep(benchmark::State& state) {
     if (!StartKit(KitTestHeadless())) {

@@ -78,10 +78,14 @@ constexpr int kMaxInstances = 1024;
 // rasteriser's threads work while the next ones are set up, and its memory
 // stays small.
 constexpr int kFlushPrimitives = 4096;
-// Each stream buffer holds many batches before it is orphaned, so most
-// flushes append without waiting for the GPU to finish the last one.
-constexpr GLsizeiptr kQuadStreamBytes = GLsizeiptr{32} * kMaxQuads * kVerticesPerQuad * sizeof(QuadVertex);
-constexpr GLsizeiptr kPointStreamBytes = GLsizeiptr{32} * kMaxPoints * sizeof(PointVertex);
+// Each stream buffer holds a few full batches before it is orphaned, so
+// most flushes append without waiting for the GPU to finish the last one.
+// Not more: orphaning hands the driver a fresh buffer whose pages fault in
+// as they are written, and on llvmpipe a fresh 8 MB one every couple of
+// hundred frames made those frames take 25-40 ms; at 1 MB the memory freed
+// is used again.
+constexpr GLsizeiptr kQuadStreamBytes = GLsizeiptr{4} * kMaxQuads * kVerticesPerQuad * sizeof(QuadVertex);
+constexpr GLsizeiptr kPointStreamBytes = GLsizeiptr{4} * kMaxPoints * sizeof(PointVertex);
 constexpr GLsizeiptr kInstanceStreamBytes = GLsizeiptr{8} * kMaxInstances * sizeof(ModelInstance);
 
 // The glyph atlas: one channel of coverage, read as (1, 1, 1, coverage).
