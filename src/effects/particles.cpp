@@ -9,6 +9,7 @@
 #include "state/asset_handles.h"
 #include "state/game_session.h"
 #include "state/particle_groups.h"
+#include "state/slot_runs.h"
 
 int SpawnParticle(int group, Vec3 position, int life) {
     ParticleGroupsTable& p = ParticleGroups;
@@ -248,18 +249,7 @@ constexpr GroupLook kLooks[kDrawnGroups] = {
     {AdditiveFull, DrawTrail, nullptr, {255, 50, 50}, 0},  // 9: laser beam segment
 };
 
-// Most slots of a group are empty most of the time: slots are looked at in
-// runs, and a run without a live particle is passed over in one test.
-constexpr int kRunSlots = 20;
-static_assert(ParticleGroupsTable::kSlots % kRunSlots == 0);
-
-bool AnyLive(const std::int32_t* lives) {
-    int live = 0;
-    for (int i = 0; i < kRunSlots; ++i) {
-        live |= lives[i] > 0 ? 1 : 0;
-    }
-    return live != 0;
-}
+static_assert(ParticleGroupsTable::kSlots % kSlotRun == 0);
 
 }  // namespace
 
@@ -271,11 +261,11 @@ void UpdateAndDrawParticles() {
             look.begin();
         }
         std::int32_t* lives = p.life[group];
-        for (int first = 0; first < ParticleGroupsTable::kSlots; first += kRunSlots) {
-            if (!AnyLive(lives + first)) {
+        for (int first = 0; first < ParticleGroupsTable::kSlots; first += kSlotRun) {
+            if (!AnyLiveInRun(lives + first)) {
                 continue;
             }
-            for (int slot = first; slot < first + kRunSlots; ++slot) {
+            for (int slot = first; slot < first + kSlotRun; ++slot) {
                 const int life = lives[slot];
                 if (life > 0) {
                     look.draw(look, group, slot, life);

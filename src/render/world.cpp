@@ -15,6 +15,7 @@
 #include "state/game_session.h"
 #include "state/player_ship.h"
 #include "state/player_shot.h"
+#include "state/slot_runs.h"
 
 namespace {
 
@@ -247,29 +248,18 @@ void DrawMissile(int slot) {
     }
 }
 
-// Slots are looked at in runs, and a run without a live bullet is passed
-// over in one test: most of the 1000 are empty most of the time.
-constexpr int kRunSlots = 20;
-static_assert(EnemyBulletTable::kSlots % kRunSlots == 0);
-
-bool AnyAlive(const std::int32_t* alive) {
-    int live = 0;
-    for (int i = 0; i < kRunSlots; ++i) {
-        live |= alive[i] > 0 ? 1 : 0;
-    }
-    return live != 0;
-}
+static_assert(EnemyBulletTable::kSlots % kSlotRun == 0);
 
 void DrawEnemyBullets() {
     const EnemyBulletTable& b = EnemyBullet;
     // Set once the first live bullet is found; with none, the state is left
     // as it was.
     bool stateSet = false;
-    for (int first = 0; first < EnemyBulletTable::kSlots; first += kRunSlots) {
-        if (!AnyAlive(b.alive + first)) {
+    for (int first = 0; first < EnemyBulletTable::kSlots; first += kSlotRun) {
+        if (!AnyLiveInRun(b.alive + first)) {
             continue;
         }
-        for (int slot = first; slot < first + kRunSlots; ++slot) {
+        for (int slot = first; slot < first + kSlotRun; ++slot) {
             if (b.alive[slot] <= 0) {
                 continue;
             }

@@ -18,54 +18,11 @@
 
 #include "platform/kit.h"
 #include "platform/kit_test.h"
-#include "tools/bmp_encode.h"
+#include "tests/platform/render_frame.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-// RGB565 keeps 5 or 6 bits of each channel.
-constexpr int kTolerance = 8;
-
-struct Rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance = kTolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-class Frame {
-public:
-    Frame() : pixels_(KitTestReadPixels()) {}
-
-    Rgb At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 3;
-        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
-    }
-    bool Lit(int x, int y) const {
-        const Rgb c = At(x, y);
-        return c.r + c.g + c.b > 0;
-    }
-    int LitCount() const {
-        int count = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                count += Lit(x, y) ? 1 : 0;
-            }
-        }
-        return count;
-    }
-
-private:
-    std::vector<std::uint8_t> pixels_;
-};
+using namespace render_frame;
 
 // Pixels where two frames differ by more than the tolerance, with the first
 // few described.
@@ -81,26 +38,6 @@ int Differences(const Frame& a, const Frame& b, std::string& first, int toleranc
         }
     }
     return count;
-}
-
-std::string TempPath(const std::string& name) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = std::string("shooting3d_") + test->test_suite_name() + "_" + test->name() + "_" + name;
-    std::replace(path.begin(), path.end(), '/', '_');
-    return ::testing::TempDir() + path;
-}
-
-int LoadImage(const std::string& name, int width, int height, const std::vector<Rgb>& topFirst) {
-    std::vector<std::uint8_t> rgb;
-    for (const Rgb& c : topFirst) {
-        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
-                               static_cast<std::uint8_t>(c.b)});
-    }
-    const std::vector<std::uint8_t> file = EncodeBmp24(width, height, rgb);
-    const std::string path = TempPath(name + ".bmp");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    return KitLoadImage(path.c_str(), 0);
 }
 
 // A glow as the game's are made: bright in the middle, black from its

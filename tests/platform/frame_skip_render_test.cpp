@@ -10,26 +10,11 @@
 
 #include "platform/kit.h"
 #include "platform/kit_test.h"
+#include "tests/platform/render_frame.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
-
-Rgb PixelAt(const std::vector<std::uint8_t>& pixels, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 3;
-    return {pixels[i], pixels[i + 1], pixels[i + 2]};
-}
-
-bool Near(Rgb got, Rgb want) {
-    const auto close = [](int a, int b) { return a - b <= 8 && b - a <= 8; };
-    return close(got.r, want.r) && close(got.g, want.g) && close(got.b, want.b);
-}
+using namespace render_frame;
 
 class FrameSkipTest : public ::testing::Test {
 protected:
@@ -69,14 +54,14 @@ TEST_F(FrameSkipTest, ASkippedPassDrawsNothingButHandsOnItsRenderState) {
     KitSetTint(0, 255, 0);
     KitPresent();
     EXPECT_EQ(presented_, 1);
-    EXPECT_TRUE(Near(PixelAt(KitTestReadPixels(), 320, 240), {255, 0, 0}));
+    EXPECT_TRUE(Near(Frame().At(320, 240), {255, 0, 0}));
     KitWaitVBlank(1);
     // Drawn again, inheriting the state: white over red comes out as red
     // plus half of green.
     Fill({255, 255, 255});
     KitPresent();
     EXPECT_EQ(presented_, 2);
-    EXPECT_TRUE(Near(PixelAt(KitTestReadPixels(), 10, 10), {255, 128, 0}));
+    EXPECT_TRUE(Near(Frame().At(10, 10), {255, 128, 0}));
 }
 
 TEST_F(FrameSkipTest, PointsAreDrawnOnlyWhereTheyProjectBetweenThePlanes) {
@@ -94,11 +79,11 @@ TEST_F(FrameSkipTest, PointsAreDrawnOnlyWhereTheyProjectBetweenThePlanes) {
     EXPECT_EQ(KitTestOps()[0].args, (std::vector<double>{320, 240, 0xFFFF00}));
     KitTestClearOps();
     KitPresent();
-    const std::vector<std::uint8_t> pixels = KitTestReadPixels();
-    EXPECT_TRUE(Near(PixelAt(pixels, 320, 240), {255, 255, 0}));
+    const Frame frame;
+    EXPECT_TRUE(Near(frame.At(320, 240), {255, 255, 0}));
     // Nothing else is lit: the one yellow pixel has two non-zero bytes.
     int nonZeroBytes = 0;
-    for (const std::uint8_t byte : pixels) {
+    for (const std::uint8_t byte : frame.Pixels()) {
         nonZeroBytes += byte != 0 ? 1 : 0;
     }
     EXPECT_EQ(nonZeroBytes, 2);
