@@ -105,7 +105,10 @@ std::string FormatReplay(const Replay& r) {
     for (const ReplayCheck& check : r.checks) {
         text += "check " + std::to_string(check.pump) + " " + std::to_string(check.frame);
         for (const std::uint32_t hash : check.hashes) {
-            text += " " + Hex32(hash);
+            // Two appends: GCC 12 at -O3 warns, wrongly, of an overlapping
+            // copy in " " + a temporary string (its bug 105651).
+            text += ' ';
+            text += Hex32(hash);
         }
         text += "\n";
     }
