@@ -74,16 +74,14 @@ extern bool recordingOps;
 void AppendOp(const char* name, std::initializer_list<double> args, std::string_view text);
 inline bool Recording() { return recordingOps; }
 template <typename... Args>
-void Record(const char* name, Args... args) {
-    if (recordingOps) [[unlikely]] {
-        AppendOp(name, {static_cast<double>(args)...}, {});
-    }
-}
-template <typename... Args>
 void RecordText(const char* name, std::string_view text, Args... args) {
     if (recordingOps) [[unlikely]] {
         AppendOp(name, {static_cast<double>(args)...}, text);
     }
+}
+template <typename... Args>
+void Record(const char* name, Args... args) {
+    RecordText(name, {}, args...);
 }
 
 // media_path.cpp: "media\\x" names a file beside the executable, or else in

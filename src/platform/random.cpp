@@ -30,7 +30,7 @@ void RandomStart() { KitSeedRandom(0); }
 }  // namespace kit
 
 void KitSeedRandom(std::uint32_t seed) {
-    kit::Record("KitSeedRandom", static_cast<double>(seed));
+    kit::Record("KitSeedRandom", seed);
     kit::state = 0;
     kit::NextRandom();
     kit::state += seed;

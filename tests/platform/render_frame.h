@@ -17,12 +17,14 @@
 
 #include "platform/kit.h"
 #include "platform/kit_test.h"
+#include "platform/renderer.h"
 #include "tools/bmp_encode.h"
 
 namespace render_frame {
 
-inline constexpr int kWidth = 640;
-inline constexpr int kHeight = 480;
+// The target the frames are read back from.
+inline constexpr int kWidth = kit::kTargetWidth;
+inline constexpr int kHeight = kit::kTargetHeight;
 // RGB565 keeps 5 or 6 bits of each channel.
 inline constexpr int kTolerance = 8;
 
