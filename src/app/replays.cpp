@@ -73,11 +73,23 @@ std::string DifferingTables(const ReplayCheck& expected, const ReplayCheck& seen
     return names;
 }
 
+// The first disagreement is the verdict, and the playback goes no further:
+// what follows a desync says nothing more.
 void Disagree(int frame, std::string detail) {
     if (run.verdict.detail.empty()) {
         run.verdict.frame = frame;
         run.verdict.detail = std::move(detail);
+        KitEndInputPlayback();
     }
+}
+
+std::string Mismatch(const char* what, const std::string& recorded, const std::string& played) {
+    return std::string("the header's ") + what + " is " + recorded + ", the game's " + played;
+}
+
+int RankOf(ReplayOutcome outcome) {
+    return outcome == ReplayOutcome::Cleared || outcome == ReplayOutcome::Lost ? RankLetterIndex(ResultTally.rating)
+                                                                               : -1;
 }
 
 // A check of the tables: every 60 frames, and once more at the end unless
@@ -122,7 +134,12 @@ void TakeCheck() {
 }
 
 void OnPump() {
-    if (!run.ended && FramesSinceStart() >= run.nextCheckFrame) {
+    if (run.ended) {
+        return;
+    }
+    if (run.mode == Mode::Playing && FramesSinceStart() > run.replay.frames) {
+        Disagree(FramesSinceStart(), "the game runs past its recorded end");
+    } else if (FramesSinceStart() >= run.nextCheckFrame) {
         TakeCheck();
     }
 }
@@ -138,10 +155,22 @@ void EndHere(ReplayOutcome outcome) {
     run.ended = true;
     const std::uint64_t digest = DigestTables();
     if (run.mode == Mode::Playing) {
-        if (run.checksSeen != run.replay.checks.size()) {
-            Disagree(FramesSinceStart(), "the game ended before its recorded end");
-        } else if (digest != run.replay.digest) {
-            Disagree(FramesSinceStart(), "the tables at the end differ");
+        // The header, which the replay list and the pruning trust, must say
+        // what the game did.
+        const Replay& r = run.replay;
+        const int frames = FramesSinceStart();
+        if (run.checksSeen != r.checks.size()) {
+            Disagree(frames, "the game ended before its recorded end");
+        } else if (digest != r.digest) {
+            Disagree(frames, "the tables at the end differ");
+        } else if (outcome != r.outcome) {
+            Disagree(frames, Mismatch("outcome", std::string(OutcomeName(r.outcome)), std::string(OutcomeName(outcome))));
+        } else if (frames != r.frames) {
+            Disagree(frames, Mismatch("frame count", std::to_string(r.frames), std::to_string(frames)));
+        } else if (ResultTally.total != r.score) {
+            Disagree(frames, Mismatch("score", std::to_string(r.score), std::to_string(ResultTally.total)));
+        } else if (RankOf(outcome) != r.rank) {
+            Disagree(frames, Mismatch("rank", std::to_string(r.rank), std::to_string(RankOf(outcome))));
         }
         return;
     }
@@ -151,8 +180,7 @@ void EndHere(ReplayOutcome outcome) {
     r.recorded = UtcNow();
     r.outcome = outcome;
     r.score = ResultTally.total;
-    r.rank = outcome == ReplayOutcome::Cleared || outcome == ReplayOutcome::Lost ? RankLetterIndex(ResultTally.rating)
-                                                                                  : -1;
+    r.rank = RankOf(outcome);
     r.frames = FramesSinceStart();
     r.digest = digest;
     run.mode = Mode::Idle;
@@ -175,9 +203,8 @@ void StartRun(Mode mode) {
 
 std::string ApplyCarried(const Replay& replay) {
     for (const std::string& field : replay.carried) {
-        const std::string error = ApplyCarriedField(field);
-        if (!error.empty()) {
-            return Quoted(field.substr(0, field.find(' '))) + ": " + error;
+        if (std::string error = ApplyCarriedField(field); !error.empty()) {
+            return error;
         }
     }
     return {};
@@ -230,6 +257,10 @@ std::string BeginPlayback(const Replay& replay) {
     }
     if (!error.empty()) {
         return error;
+    }
+    if (GameSession.difficulty != replay.difficulty) {
+        return "the header's difficulty is " + std::to_string(replay.difficulty) + ", the game's " +
+               std::to_string(GameSession.difficulty);
     }
     LoadModels();
     KitSetRandomState(replay.random);

@@ -132,9 +132,14 @@ std::string WatchReplay(const Replay& replay, WatchKind kind) {
         ResumeSound();
     }
     KitSetFastForward(1);
-    EndPlayback();
+    const PlaybackVerdict verdict = EndPlayback();
     viewer = Viewer{};
     saved->Restore();
+    // A replay that went its own way stopped there; unless the viewer left
+    // first, say so.
+    if (!leave && !verdict.matches) {
+        return "desync at frame " + std::to_string(verdict.frame) + ": " + verdict.detail;
+    }
     return {};
 }
 

@@ -11,9 +11,10 @@
 
 enum class WatchKind { Replay, Demo };
 
-// Plays `replay` to its end, or until the viewer leaves it; the game's
-// tables, generator and latches are as they were before on return. Empty,
-// or a line for the title when the replay could not be played.
+// Plays `replay` to its end, to its first desync, or until the viewer
+// leaves it; the game's tables, generator and latches are as they were
+// before on return. Empty, or a line for the title when the replay could not
+// be played or did not play out as recorded.
 std::string WatchReplay(const Replay& replay, WatchKind kind);
 
 // Called before every present while a replay is watched: draws the mark.

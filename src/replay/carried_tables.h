@@ -16,8 +16,13 @@
 // flattened in index order.
 std::string FormatCarriedTables();
 
-// One `<Table>.<field> <value> ...` (the text after `set `) into the live
-// table. Empty on success; else what is wrong with it.
+// One `<Table>.<field> <value> ...` (the text after `set `): empty when it
+// names a carried field and holds its values, each one a value play can give
+// that field (an index inside its table, a divisor that is not zero, a
+// finite number within bounds); else the field's name and what is wrong
+// with it.
+std::string CheckCarriedField(std::string_view line);
+// The same, putting the values into the live table when they pass.
 std::string ApplyCarriedField(std::string_view line);
 
 // The camera's fields as text, for a state hash: the camera is not among the

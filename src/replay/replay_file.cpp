@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "replay/carried_tables.h"
 #include "replay/key_script.h"
 
 namespace {
@@ -60,6 +61,16 @@ bool ParseNumber(std::string_view text, T& value, int base = 10) {
     }
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     return ec == std::errc{} && end == text.data() + text.size();
+}
+
+// A header's free text: printable, so that it writes back as it was read.
+bool PlainText(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return text.size() <= 64;
 }
 
 // The value after `key ` on the line, or false when the line is another.
@@ -160,11 +171,11 @@ ReplayParse ParseReplay(std::string_view text) {
     const auto header = [&](std::string_view key) {
         return lines.Next(line) && ValueOf(line, key, value);
     };
-    if (!header("game") || value.size() > 64) {
+    if (!header("game") || !PlainText(value)) {
         return fail("expected the game's version");
     }
     r.game = std::string(value);
-    if (!header("recorded") || value.size() > 64) {
+    if (!header("recorded") || !PlainText(value)) {
         return fail("expected when it was recorded");
     }
     r.recorded = std::string(value);
@@ -196,7 +207,7 @@ ReplayParse ParseReplay(std::string_view text) {
     if (!header("random") || value.size() != 16 || !ParseNumber(value, r.random, 16)) {
         return fail("expected the generator's state (16 hex digits)");
     }
-    if (!header("escape-latch") || !ParseNumber(value, r.escapeLatch)) {
+    if (!header("escape-latch") || !ParseNumber(value, r.escapeLatch) || r.escapeLatch < 0 || r.escapeLatch > 1) {
         return fail("expected Esc's latch");
     }
 
@@ -210,6 +221,11 @@ ReplayParse ParseReplay(std::string_view text) {
         }
         if (!ValueOf(line, "set", value) || r.carried.size() == kMaxCarried) {
             return fail("expected a carried field or the input");
+        }
+        // Checked here, before anything is applied: a value play cannot give
+        // (an index outside its table, a zero divisor) would break the game.
+        if (const std::string problem = CheckCarriedField(value); !problem.empty()) {
+            return fail(problem);
         }
         r.carried.emplace_back(value);
     }
@@ -272,6 +288,15 @@ ReplayParse ParseReplay(std::string_view text) {
             return fail("a broken check");
         }
         r.checks.push_back(check);
+    }
+    // The game ends with a check (unless it ended before its first frame),
+    // on the last pump of its input and at the frame the header gives.
+    if (r.checks.empty() ? r.frames != 0
+                         : r.checks.back().frame != r.frames ||
+                               r.checks.back().pump != static_cast<int>(r.pumps.size())) {
+        return fail(r.checks.empty() || r.checks.back().frame != r.frames
+                        ? "the frame count is not where the checks end"
+                        : "the input runs past the game's end");
     }
     if (value.size() != 16 || !ParseNumber(value, r.digest, 16)) {
         return fail("expected the digest (16 hex digits)");

@@ -10,11 +10,12 @@
 #include "state/enemy.h"
 #include "state/game_session.h"
 #include "state/player_ship.h"
+#include "state/stage_script.h"
 
 namespace {
 
 // The last page; the one after it is the stage's phase 0.
-constexpr std::int32_t kLastPage = -8;
+constexpr std::int32_t kLastPage = kLastHowToPlayPhase;
 
 // Frames the title stays up before the first lesson.
 constexpr std::uint32_t kTitleFrames = 121;

@@ -23,8 +23,10 @@ struct StageScriptTable {
 
 extern StageScriptTable StageScript;
 
-// The phase numbers with a meaning outside the script itself: the boss's
-// entry for the fight, its first fight phase, and the ending.
+// The phase numbers with a meaning outside the script itself: the last page
+// of the how-to-play (which runs -1 down to it), the boss's entry for the
+// fight, its first fight phase, and the ending.
+inline constexpr std::int32_t kLastHowToPlayPhase = -8;
 inline constexpr std::int32_t kBossEntryPhase = 9;
 inline constexpr std::int32_t kFirstBossFightPhase = 10;
 inline constexpr std::int32_t kEndingPhase = 10000;

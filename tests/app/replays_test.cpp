@@ -135,6 +135,8 @@ TEST(ReplaysTest, ADesyncNamesTheFirstFrameAndTheTablesThatDiffer) {
     EXPECT_FALSE(verdict.matches);
     EXPECT_EQ(verdict.frame, replay.checks[3].frame);
     EXPECT_EQ(verdict.detail, "tables that differ: PlayerShip");
+    // The playback stops there: nothing after a desync is worth playing.
+    EXPECT_EQ(KitInputPlayed(), replay.checks[3].pump);
 
     replay = replays[0];
     replay.digest ^= 1U;
@@ -142,12 +144,37 @@ TEST(ReplaysTest, ADesyncNamesTheFirstFrameAndTheTablesThatDiffer) {
     EXPECT_FALSE(verdict.matches);
     EXPECT_EQ(verdict.detail, "the tables at the end differ");
 
+    // The header, which the replay list and its pruning trust, is held to
+    // the game the input plays.
+    struct Lie {
+        void (*tell)(Replay&);
+        const char* detail;
+    };
+    const Lie lies[] = {
+        {[](Replay& r) { r.score += 1; }, "the header's score is "},
+        {[](Replay& r) { r.outcome = ReplayOutcome::Cleared; }, "the header's outcome is cleared, the game's left"},
+        {[](Replay& r) { r.rank = 4; }, "the header's rank is 4, the game's -1"},
+    };
+    for (const Lie& lie : lies) {
+        SCOPED_TRACE(lie.detail);
+        replay = replays[0];
+        lie.tell(replay);
+        verdict = PlayBack(FormatReplay(replay));
+        EXPECT_FALSE(verdict.matches);
+        EXPECT_EQ(verdict.detail.find(lie.detail), 0U) << verdict.detail;
+    }
+
     // A carried field the tables do not have is refused before anything runs.
     replay = replays[0];
     replay.carried.push_back("PlayerShip.shield 5");
     KitTestSetModes(KitTestHeadless());
     ASSERT_EQ(StartUp(), 0);
     EXPECT_EQ(BeginPlayback(replay), "\"PlayerShip.shield\": no such field");
+    EXPECT_FALSE(PlayingBack());
+    // So is a header whose difficulty is not the one the game carries.
+    replay = replays[0];
+    replay.difficulty = 2;
+    EXPECT_EQ(BeginPlayback(replay), "the header's difficulty is 2, the game's 0");
     EXPECT_FALSE(PlayingBack());
     KitShutdown();
 }

@@ -14,7 +14,7 @@ Replay SampleReplay() {
     r.outcome = ReplayOutcome::Lost;
     r.score = 12345;
     r.rank = 3;
-    r.frames = 130;
+    r.frames = 120;
     r.random = 0x0123456789ABCDEFULL;
     r.escapeLatch = 1;
     r.carried = {"GameSession.frameCounter 77", "CameraRig.eye 0 500 -0.5"};
@@ -97,11 +97,69 @@ TEST(ReplayFileTest, NamesWhatIsWrongWithABrokenFile) {
         {replaced("check 3 60 00000abc", "check 3 60 abc"), "a broken check"},
         {replaced("digest fedcba9876543210", "digest xyz"), "expected the digest"},
         {std::string(kMaxReplayBytes + 1, 'x'), "larger than any replay"},
+        // What reads must write back the same: no control characters hide
+        // in the header's text or a carried value.
+        {replaced("game 0.1.0\n", "game 0.1.0\r\r\n"), "line 2: expected the game's version"},
+        {replaced("\ninput\n", "\nset GameSession.frameCounter 78\r\r\ninput\n"),
+         "line 13: GameSession.frameCounter: a value is missing or is not a number"},
+        {replaced("escape-latch 1", "escape-latch 2"), "line 10: expected Esc's latch"},
+        // The header's frame count is where the checks end, and the input
+        // ends there too: a step past it would play a game never recorded.
+        {replaced("frames 120", "frames 130"), "the frame count is not where the checks end"},
+        {replaced("\nchecks ", "\n9000000\nchecks "), "the input runs past the game's end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         const ReplayParse parsed = ParseReplay(c.text);
         EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
+    }
+}
+
+// A carried value is checked against what play can give the field before
+// the replay counts as read: an index outside its table, a zero divisor or a
+// number that is not finite would crash or corrupt the game that applies it.
+TEST(ReplayFileTest, RefusesCarriedValuesThatPlayCannotGive) {
+    const std::string zeros99 = [] {
+        std::string text;
+        for (int i = 0; i < 99; ++i) {
+            text += " 0";
+        }
+        return text;
+    }();
+    struct Case {
+        std::string field;
+        const char* error;  // "" when the value is one play gives
+    };
+    const Case cases[] = {
+        {"PlayerShip.gunSide 1", ""},
+        {"PlayerShip.gunSide -30000", "PlayerShip.gunSide: a value outside 0..1"},
+        {"PlayerShip.gunSide 9", "PlayerShip.gunSide: a value outside 0..1"},
+        {"GameSession.difficulty 7", "GameSession.difficulty: a value outside 0..2"},
+        {"GameSession.difficulty 65535", "GameSession.difficulty: a value outside 0..2"},
+        {"GameSession.difficulty 65536", "GameSession.difficulty: a value is missing or is not a number"},
+        {"GameSession.phase -8", ""},
+        {"GameSession.phase -9", "GameSession.phase: a value outside -8..10000"},
+        {"GameSession.tutorialFlags 0 1 100 0", "GameSession.tutorialFlags: a value outside -1..99"},
+        {"BossUnit.modelIndex 1000000 0 0 0 0 0 0 0 0 0", "BossUnit.modelIndex: a value outside 0..9"},
+        {"BossUnit.modelIndex 0 0 0 0 0 0 0 0 0 -5", "BossUnit.modelIndex: a value outside 0..9"},
+        {"PlayerShip.maxHitPoints 0", "PlayerShip.maxHitPoints: a value outside 1..65536"},
+        {"ResultTally.par 0", "ResultTally.par: a value outside 1..268435456"},
+        {"ResultTally.hpTitle 5", "ResultTally.hpTitle: a value outside 0..4"},
+        {"GameSession.measuredFps nan", "GameSession.measuredFps: a value outside 0..1000"},
+        {"CameraRig.eye 0 inf 0", "CameraRig.eye: a value outside -1e+07..1e+07"},
+        {"CameraRig.eye 0 500 -0.5", ""},
+        {"Enemy.attackStep 10" + zeros99, "Enemy.attackStep: a value outside 0..9"},
+        {"Enemy.attackStep 9" + zeros99, ""},
+        {"PlayerShot.target 110" + zeros99, "PlayerShot.target: a value outside -1..109"},
+        {"PlayerShot.target 0", "PlayerShot.target: a value is missing or is not a number"},
+        {"PlayerShip.shield 5", "\"PlayerShip.shield\": no such field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.substr(0, 60));
+        Replay replay = SampleReplay();
+        replay.carried = {c.field};
+        const ReplayParse parsed = ParseReplay(FormatReplay(replay));
+        EXPECT_EQ(parsed.error, *c.error == '\0' ? std::string() : std::string("line 11: ") + c.error);
     }
 }
 

@@ -40,6 +40,10 @@ Replay Game(int minute, int difficulty, std::int64_t score) {
     r.rank = 2;
     r.frames = 10;
     r.pumps = {0, 0, 0};
+    ReplayCheck end;
+    end.pump = 3;
+    end.frame = 10;
+    r.checks = {end};
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -191,6 +192,47 @@ TEST(SimulatorTest, BadInputPrintsOneLineAndNothingElse) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("shooting3d-sim: " + c.error, 0), 0U) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+    }
+}
+
+// A tampered replay is refused before it plays (exit 2) or fails its
+// verification (exit 3), with one line; it never crashes the simulator.
+TEST(SimulatorTest, VerifyingATamperedReplay) {
+    std::string good;
+    {
+        std::ifstream in(std::string(TEST_DATA_DIR) + "/../replays/hard.replay", std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(good.find("\nscore 570\n"), std::string::npos);
+    const auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    struct Case {
+        std::string text;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {good, 0, ""},
+        {replaced("set PlayerShip.gunSide 0\n", "set PlayerShip.gunSide -30000\n"), 2,
+         "PlayerShip.gunSide: a value outside 0..1"},
+        {replaced("set GameSession.difficulty 2\n", "set GameSession.difficulty 7\n"), 2,
+         "GameSession.difficulty: a value outside 0..2"},
+        {replaced("set PlayerShip.maxHitPoints 20\n", "set PlayerShip.maxHitPoints 0\n"), 2,
+         "PlayerShip.maxHitPoints: a value outside 1..65536"},
+        {replaced("\nscore 570\n", "\nscore 99999\n"), 3, "desync at frame 2102: the header's score is 99999"},
+        {replaced("\ngame 0.1.0\n", "\ngame 9.9.9\n"), 3, "recorded by version \"9.9.9\" of the game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const ScriptFile replay(c.text);
+        const RunResult r = RunSim({"--replay", replay.Path(), "--verify"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), c.error.empty() ? std::string::npos : r.err.size() - 1);
     }
 }
 

@@ -332,5 +332,12 @@ int RunSimulator(int argc, char** argv, std::ostream& out, std::ostream& err) {
             << verdict.detail << '\n';
         return 3;
     }
+    // Only this build's own replays are vouched for: another version may
+    // play the same input differently and still pass every check so far.
+    if (options.verify && replay.game != GameVersion()) {
+        err << "shooting3d-sim: " << Quoted(options.replayPath) << ": recorded by version " << Quoted(replay.game)
+            << " of the game; this is " << GameVersion() << '\n';
+        return 3;
+    }
     return 0;
 }
