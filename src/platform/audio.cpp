@@ -2,7 +2,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,12 +127,110 @@ int Start(int sound, int volume, int pan, int loops, int group, const char* what
     return serial * kVoiceStride + channel;
 }
 
+// Ogg's page checksum: CRC-32 of polynomial 0x04C11DB7, most significant
+// bit first, from 0 and not inverted at the end.
+constexpr std::array<std::uint32_t, 256> kOggCrcTable = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t crc = i << 24;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+        }
+        table[i] = crc;
+    }
+    return table;
+}();
+
+// The fixed part of a page header, up to its segment count; the checksum
+// sits at bytes 22..25 and is computed with them as 0.
+constexpr std::size_t kOggHeaderBytes = 27;
+constexpr std::size_t kOggCrcAt = 22;
+constexpr std::uint8_t kOggEndOfStream = 0x04;
+
+// Why an Ogg file does not hold whole, undamaged pages up to a page that
+// ends its stream; empty when it does. SDL_mixer streams music: a damaged
+// page is skipped and a cut file simply ends, so it plays on with a gap or
+// stops early without an error, and only this walk over the pages finds
+// either before the music is needed. It holds one page at a time, at most
+// 27 + 255 + 255 x 255 bytes, whatever the file's size.
+std::string OggDamage(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> page;
+    std::uint64_t at = 0;
+    bool ended = false;
+    const auto read = [&](std::size_t bytes) {
+        const std::size_t had = page.size();
+        page.resize(had + bytes);
+        in.read(reinterpret_cast<char*>(page.data() + had), static_cast<std::streamsize>(bytes));
+        return static_cast<std::size_t>(in.gcount()) == bytes;
+    };
+    for (;;) {
+        page.clear();
+        const bool wholeHeader = read(kOggHeaderBytes);
+        if (in.gcount() == 0 && at > 0) {
+            break;
+        }
+        if (in.gcount() < 4 || std::memcmp(page.data(), "OggS", 4) != 0) {
+            return "no Ogg page at byte " + std::to_string(at);
+        }
+        if (!wholeHeader || !read(page[kOggHeaderBytes - 1])) {
+            return "cut short inside the page at byte " + std::to_string(at);
+        }
+        std::size_t body = 0;
+        for (std::size_t i = kOggHeaderBytes; i < page.size(); ++i) {
+            body += page[i];
+        }
+        if (!read(body)) {
+            return "cut short inside the page at byte " + std::to_string(at);
+        }
+        std::uint32_t stored = 0;
+        for (std::size_t i = 4; i-- > 0;) {
+            stored = stored << 8 | page[kOggCrcAt + i];
+            page[kOggCrcAt + i] = 0;
+        }
+        std::uint32_t crc = 0;
+        for (const std::uint8_t byte : page) {
+            crc = crc << 8 ^ kOggCrcTable[(crc >> 24 ^ byte) & 0xFF];
+        }
+        if (crc != stored) {
+            return "the page at byte " + std::to_string(at) + " fails its checksum";
+        }
+        ended = (page[5] & kOggEndOfStream) != 0;
+        at += page.size();
+    }
+    return ended ? std::string() : "cut short: no page ends the stream";
+}
+
+Mix_Chunk* DecodeSound(const std::string& file, std::string& why) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (chunk == nullptr) {
+        why = Mix_GetError();
+    } else if (chunk->alen == 0) {
+        Mix_FreeChunk(chunk);
+        chunk = nullptr;
+        why = "no samples";
+    }
+    return chunk;
+}
+
+Mix_Music* DecodeMusic(const std::string& file, std::string& why) {
+    why = OggDamage(file);
+    if (!why.empty()) {
+        return nullptr;
+    }
+    Mix_Music* music = Mix_LoadMUS(file.c_str());
+    if (music == nullptr) {
+        why = Mix_GetError();
+    }
+    return music;
+}
+
 // A sound or a piece of music: resolved like every media file, decoded by
 // SDL_mixer, named by its file's stem; -1 after one line on stderr. The
 // recorder keeps the name alone and reads no file.
-template <typename Clip, typename Decode>
-int Load(const char* path, std::vector<Clip*>& clips, std::vector<std::string>& names, Decode decode,
-         const char* unreadable) {
+template <typename Clip>
+int Load(const char* path, std::vector<Clip*>& clips, std::vector<std::string>& names,
+         Clip* (*decode)(const std::string&, std::string&), const char* unreadable) {
     if (mode == Mode::Off || path == nullptr) {
         return -1;
     }
@@ -137,9 +239,10 @@ int Load(const char* path, std::vector<Clip*>& clips, std::vector<std::string>& 
         if (file.empty()) {
             return ReportMediaFailure(path, kMediaNotFound);
         }
-        Clip* clip = decode(file.c_str());
+        std::string why;
+        Clip* clip = decode(file, why);
         if (clip == nullptr) {
-            return ReportMediaFailure(path, unreadable);
+            return ReportMediaFailure(path, (std::string(unreadable) + " (" + why + ")").c_str());
         }
         clips.push_back(clip);
     }
@@ -179,6 +282,10 @@ void AudioStart(bool recorded) {
     // Without the OGG decoder the effects still play; music fails to load,
     // one line a file.
     Mix_Init(MIX_INIT_OGG);
+    // SDL's default plays a WAV cut short up to the cut without a word;
+    // strict refuses it, so the line on stderr names it. The RIFF size, which
+    // nothing reads, is still not checked.
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     Mix_AllocateChannels(kVoices);
     Mix_ReserveChannels(kUiVoices);
     Mix_GroupChannels(0, kUiVoices - 1, kUiGroup);
@@ -225,7 +332,7 @@ void AudioPump() {
 }  // namespace kit
 
 int KitLoadSound(const char* path) {
-    return kit::Load(path, kit::chunks, kit::soundNames, Mix_LoadWAV, "not a WAV sound this game can play");
+    return kit::Load(path, kit::chunks, kit::soundNames, kit::DecodeSound, "not a WAV sound this game can play");
 }
 
 int KitPlaySound(int sound, int volume, int pan) { return kit::Start(sound, volume, pan, 0, kit::kGameGroup, "play"); }
@@ -271,7 +378,7 @@ void KitPauseSounds(int flag) {
 }
 
 int KitLoadMusic(const char* path) {
-    return kit::Load(path, kit::tunes, kit::musicNames, Mix_LoadMUS, "not an OGG Vorbis file this game can play");
+    return kit::Load(path, kit::tunes, kit::musicNames, kit::DecodeMusic, "not an OGG Vorbis file this game can play");
 }
 
 void KitPlayMusic(int music, int loop, int fadeMs) {

@@ -58,8 +58,10 @@ std::uint32_t gNextGlyphId = 1;
 
 int ClampSize(int pixelSize) { return std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize); }
 
+constexpr const char* kBundledFont = "media\\font.ttf";
+
 std::optional<FontFile> BundledFont() {
-    std::string path = ResolveMediaPath("media\\font.ttf");
+    std::string path = ResolveMediaPath(kBundledFont);
     if (path.empty()) {
         return std::nullopt;
     }
@@ -322,7 +324,8 @@ bool FontOpen() {
     }
     gFont.config = FcInitLoadConfigAndFonts();
     // The bundled font, when there is one, is the player's choice: if it
-    // cannot be used, the line says so rather than that no font was found.
+    // cannot be used, or a folder stands in its place, the line says so
+    // rather than that no font was found.
     const std::optional<FontFile> bundled = BundledFont();
     if (bundled && OpenFace(*bundled) == 0) {
         return true;
@@ -330,6 +333,8 @@ bool FontOpen() {
     std::string problem;
     if (bundled) {
         problem = bundled->path + " is unreadable or not a font this game can scale";
+    } else if (const std::optional<UnusableMedia> inTheWay = FindUnusableMedia(kBundledFont)) {
+        problem = inTheWay->path + " is " + inTheWay->reason;
     }
     std::optional<FontFile> system = SystemFont(gFont.config);
     if (!system) {

@@ -21,11 +21,11 @@ struct Glyph {
 // fixed-pitch Japanese face through fontconfig, then the platform's own.
 // A face counts only if FreeType can scale it to every line size, 12 to
 // 96. Code points it lacks are drawn glyph by glyph from any installed face
-// that has them. A media/font.ttf that cannot be used costs one line on
-// stderr naming it and the font used instead. Without a Japanese font it
-// prints one line on stderr naming the package to install and draws with
-// whatever font there is; with no font at all text measures 0 and draws
-// nothing. Returns whether a font was found.
+// that has them. A media/font.ttf that cannot be used, or a folder in its
+// place, costs one line on stderr naming it and the font used instead.
+// Without a Japanese font it prints one line on stderr naming the package
+// to install and draws with whatever font there is; with no font at all
+// text measures 0 and draws nothing. Returns whether a font was found.
 bool FontOpen();
 void FontClose();
 

@@ -71,16 +71,19 @@ BmpCheck CheckBmpHeader(std::span<const std::uint8_t> head, std::uint64_t fileBy
     // are stored top row first.
     std::int64_t width = 0;
     std::int64_t height = 0;
+    std::uint32_t planes = 0;
     std::uint32_t bits = 0;
     std::uint32_t compression = kUncompressed;
     std::uint64_t colours = 0;
     if (core) {
         width = Le(head, 18, 2);
         height = Le(head, 20, 2);
+        planes = Le(head, 22, 2);
         bits = Le(head, 24, 2);
     } else {
         width = static_cast<std::int32_t>(Le(head, 18, 4));
         height = static_cast<std::int32_t>(Le(head, 22, 4));
+        planes = Le(head, 26, 2);
         bits = Le(head, 28, 2);
         compression = Le(head, 30, 4);
         colours = Le(head, 46, 4);
@@ -89,6 +92,11 @@ BmpCheck CheckBmpHeader(std::span<const std::uint8_t> head, std::uint64_t fileBy
     if (width < 1 || width > kMaxImageSide || rows < 1 || rows > kMaxImageSide) {
         return Refuse("a BMP of " + std::to_string(width) + " x " + std::to_string(height) +
                       " pixels: each side must be 1 to " + std::to_string(kMaxImageSide));
+    }
+    // SDL ignores the plane count, which the format fixes at 1: any other
+    // value is a damaged header, however the picture decodes.
+    if (planes != 1) {
+        return Refuse("a BMP of " + std::to_string(planes) + " planes: the format has 1");
     }
     if (!DepthSupported(bits, compression, core)) {
         return Refuse("a BMP of " + std::to_string(bits) + " bits a pixel with compression " +
@@ -122,6 +130,16 @@ BmpCheck CheckBmpHeader(std::span<const std::uint8_t> head, std::uint64_t fileBy
     if (bytesUsed > fileBytes) {
         return Refuse("BMP pixels cut short: the header describes " + std::to_string(bytesUsed) +
                       " bytes, the file has " + std::to_string(fileBytes));
+    }
+    // SDL ignores the file header's size of the file too. One that ends
+    // inside the pixels or past the file is a damaged header or a file cut
+    // after its pixels; 0 is what some writers leave, and bytes past the
+    // pixels are allowed for.
+    const std::uint64_t statedBytes = Le(head, 2, 4);
+    if (statedBytes != 0 && (statedBytes < bytesUsed || statedBytes > fileBytes)) {
+        return Refuse("the BMP header gives the file size as " + std::to_string(statedBytes) +
+                      " bytes, but its pixels end at byte " + std::to_string(bytesUsed) + " and the file has " +
+                      std::to_string(fileBytes));
     }
     return BmpCheck{static_cast<std::size_t>(bytesUsed), {}};
 }

@@ -36,8 +36,10 @@ inline constexpr std::size_t kBmpHeadBytes = 50;
 // `head` is the file's first kBmpHeadBytes bytes (all of it when shorter),
 // `fileBytes` the whole file's size. Accepts uncompressed BMPs of 1, 4, 8,
 // 16, 24 or 32 bits a pixel and bit-field ones of 16 or 32, 1 to
-// kMaxImageSide pixels a side, bottom-up or top-down, whose palette fits
-// before the pixels and whose file holds every row the header describes.
+// kMaxImageSide pixels a side, bottom-up or top-down, of one plane, whose
+// palette fits before the pixels, whose file holds every row the header
+// describes and whose stated file size (when not 0) covers the pixels and
+// no more than the file.
 BmpCheck CheckBmpHeader(std::span<const std::uint8_t> head, std::uint64_t fileBytes);
 
 // A whole BMP file in memory; nothing when CheckBmpHeader refuses it or SDL

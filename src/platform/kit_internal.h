@@ -3,6 +3,7 @@
 // How the kit's modules meet. Nothing outside src/platform includes this.
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -91,6 +92,17 @@ std::string ResolveMediaPath(std::string_view path);
 // The same lookup from the executable's directory `baseDir` (ending in a
 // separator; empty when unknown, which skips the first and last places).
 std::string ResolveMediaPathFrom(std::string_view baseDir, std::string_view path);
+// Something where a media file should be that is not one: a folder, a
+// FIFO, a file the game may not open. `path` is named as ResolveMediaPath
+// names what it finds.
+struct UnusableMedia {
+    std::string path;
+    const char* reason;  // "a folder, not a file", ...
+};
+// For a name ResolveMediaPath does not find: the first place, in the same
+// order, that holds something of that name; nullopt when none does or when
+// the name resolves.
+std::optional<UnusableMedia> FindUnusableMedia(std::string_view path);
 // A game without its media still runs, but the player is told why a picture,
 // a model or a sound is missing: one line on stderr. Returns -1, the handle
 // of what failed to load.

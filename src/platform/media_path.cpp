@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/kit_internal.h"
@@ -12,18 +13,31 @@
 namespace kit {
 namespace {
 
-// Only a regular file is media: opening a FIFO would block the game for
-// good, and a folder is nothing to read.
-bool Readable(const std::string& path) {
+// What is at a path, as media. Only a regular file is media: opening a
+// FIFO would block the game for good, and a folder is nothing to read.
+struct Entry {
+    bool present = false;
+    // Why it cannot be read as media; null for media.
+    const char* problem = nullptr;
+};
+
+Entry Look(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return false;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) {
+        return Entry{};
+    }
+    if (std::filesystem::is_directory(status)) {
+        return Entry{true, "a folder, not a file"};
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return Entry{true, "not a regular file"};
     }
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
         std::fclose(file);
-        return true;
+        return Entry{true, nullptr};
     }
-    return false;
+    return Entry{true, "cannot be opened"};
 }
 
 // The game names media as "media\\x"; the backslash is a separator.
@@ -72,22 +86,42 @@ std::string Absolute(const std::string& path) {
 
 std::string ResolveMediaPathFrom(std::string_view baseDir, std::string_view path) {
     for (std::string& candidate : MediaCandidates(baseDir, path)) {
-        if (Readable(candidate)) {
+        const Entry entry = Look(candidate);
+        if (entry.present && entry.problem == nullptr) {
             return std::move(candidate);
         }
     }
     return std::string();
 }
 
+std::optional<UnusableMedia> FindUnusableMedia(std::string_view path) {
+    std::optional<UnusableMedia> first;
+    for (std::string& candidate : MediaCandidates(BasePath(), path)) {
+        const Entry entry = Look(candidate);
+        if (entry.present && entry.problem == nullptr) {
+            return std::nullopt;
+        }
+        if (entry.present && !first) {
+            first = UnusableMedia{std::move(candidate), entry.problem};
+        }
+    }
+    return first;
+}
+
 std::string ResolveMediaPath(std::string_view path) { return ResolveMediaPathFrom(BasePath(), path); }
 
-// The line names the file the program opened, or for one found nowhere,
-// every path it tried: the game's own names ("media\\x.bmp") are no path
-// on most systems.
+// The line names the file the program opened, or for one it could not
+// open, what stands in its place (a folder, say), or for one found nowhere,
+// every path it tried: the game's own names ("media\\x.bmp") are no path on
+// most systems.
 int ReportMediaFailure(const char* path, const char* reason) {
     const std::vector<std::string> tried = MediaCandidates(BasePath(), path);
     std::string line = "shooting3d: ";
-    if (std::strcmp(reason, kMediaNotFound) == 0) {
+    const bool notFound = std::strcmp(reason, kMediaNotFound) == 0;
+    const std::optional<UnusableMedia> inTheWay = notFound ? FindUnusableMedia(path) : std::nullopt;
+    if (inTheWay) {
+        line += Absolute(inTheWay->path) + ": " + inTheWay->reason;
+    } else if (notFound) {
         line += WithSlashes(path) + ": not found; looked for";
         for (std::size_t i = 0; i < tried.size(); ++i) {
             line += (i == 0 ? " " : ", ") + Absolute(tried[i]);
