@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "persist/files.h"
 #include "persist/records.h"
 
 namespace {
@@ -36,6 +37,9 @@ bool Valid(const Records& records) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The loader reads no more than this (ReadSmallFile); a larger file is
+    // set aside unparsed. Run with -max_len=1048576 to reach the cap.
+    if (size > persist::kMaxFileBytes) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
     const auto records = RecordsFromText(text, error);

@@ -436,8 +436,12 @@ void DrawScreen(FrontEnd& fe) {
     switch (fe.screen) {
     case kTitle:
         DrawTitleScreen(KeptRecords());
+        // One line: a replay that could not be played, else a result that
+        // could not be kept.
         if (!titleNotice.empty()) {
-            DrawReplayNotice(titleNotice);
+            DrawTitleNotice(titleNotice);
+        } else if (const std::string& problem = PlayerFilesProblem(); !problem.empty()) {
+            DrawTitleNotice(problem);
         }
         break;
     case kReplays:

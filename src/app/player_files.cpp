@@ -2,6 +2,7 @@
 
 #include "persist/paths.h"
 #include "platform/kit.h"
+#include "replay/replay_store.h"
 #include "sound/sound.h"
 
 namespace {
@@ -17,14 +18,33 @@ struct PlayerFiles {
     int startHeight = 0;
     SoundLevels startLevels;
     Records records;
+    // PlayerFilesProblem's line.
+    std::string problem;
 };
 
 PlayerFiles files;
+
+std::string ProblemLine(RecordProblem problem) {
+    switch (problem) {
+    case RecordProblem::None:
+        return {};
+    case RecordProblem::NoFolder:
+        return "記録を保存できません: 保存先のフォルダがありません";
+    case RecordProblem::Unreadable:
+        return "記録を保存できません: records.toml を読めません";
+    case RecordProblem::NotWritten:
+        return "記録を保存できません: records.toml に書き込めません";
+    }
+    return {};
+}
 
 }  // namespace
 
 void OpenPlayerFiles(const CommandLine& line) {
     SetStorageRoot(line.configDir);
+    RemoveOrphanedSettingsTemporaries(ConfigDir());
+    RemoveOrphanedRecordsTemporaries(DataDir());
+    RemoveOrphanedReplayTemporaries();
     files = PlayerFiles{};
     files.loaded = LoadSettings(ConfigDir());
     files.records = LoadRecords(DataDir());
@@ -115,6 +135,13 @@ bool KeepResult(int difficulty, const ResultTallyTable& tally, int rankIndex, bo
     const RecordOutcome outcome = AddResult(DataDir(), difficulty, entry);
     if (outcome.saved) {
         files.records = outcome.records;
+        files.problem.clear();
+        return outcome.newBestTotal;
     }
-    return outcome.newBestTotal;
+    if (outcome.problem != RecordProblem::None) {
+        files.problem = ProblemLine(outcome.problem);
+    }
+    return InsertResult(files.records, difficulty, entry);
 }
+
+const std::string& PlayerFilesProblem() { return files.problem; }

@@ -4,14 +4,18 @@
 // at start and written back. Only the real program keeps files; the tests
 // and the simulator run without them unless they open them.
 
+#include <string>
+
 #include "app/command_line.h"
 #include "persist/records.h"
 #include "persist/settings.h"
 #include "state/result_tally.h"
 
-// Loads the settings (the command line's display options override them for
-// this run) and applies them to the kit and the sound, and loads the
-// records. Before StartUp: the display settings take effect at KitInit.
+// Removes what writers killed mid-write left (settings', records' and
+// replays' temporary files of processes that are gone), loads the settings
+// (the command line's display options override them for this run) and
+// applies them to the kit and the sound, and loads the records. Before
+// StartUp: the display settings take effect at KitInit.
 void OpenPlayerFiles(const CommandLine& line);
 // Writes back what the player changed while the program ran: F11's
 // fullscreen, the window's size, the volumes and the mute. Before
@@ -26,5 +30,10 @@ void ChangeSettings(const Settings& settings);
 // The records kept so far; nullptr while no files are open.
 const Records* KeptRecords();
 // Once per finished game, after the tally: adds its result for the
-// difficulty. True when it is the best total yet on that difficulty.
+// difficulty, to the file and to KeptRecords; when the file cannot take it,
+// to KeptRecords alone, for this run. True when it is the best total yet on
+// that difficulty.
 bool KeepResult(int difficulty, const ResultTallyTable& tally, int rankIndex, bool cleared);
+// Why the last result could not be saved, as one short line for the title
+// ("記録を保存できません: ..."); "" when it was, or none has been kept.
+const std::string& PlayerFilesProblem();

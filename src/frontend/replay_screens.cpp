@@ -91,7 +91,7 @@ void DrawPlaybackMark(const char* label, int speed) {
     KitSetFontSize(24);
 }
 
-void DrawReplayNotice(const std::string& notice) {
+void DrawTitleNotice(const std::string& notice) {
     KitSetFontSize(kSmallFontSize);
     KitDrawText(8, 44, notice.c_str(), KitRGB(255, 110, 90), 0);
     KitSetFontSize(24);

@@ -18,8 +18,9 @@ inline constexpr int kReplayListRows = 10;
 void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int cursorGrow,
                     const std::string& message);
 
-// A line on the title about a replay that could not be played.
-void DrawReplayNotice(const std::string& notice);
+// A line on the title about something that did not work: a replay that
+// could not be played, a result that could not be saved.
+void DrawTitleNotice(const std::string& notice);
 
 // "REPLAY" or "DEMO" in the top right corner, with the speed above 1.
 void DrawPlaybackMark(const char* label, int speed);

@@ -1,18 +1,29 @@
 #include "persist/files.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #include <io.h>
 #include <process.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +33,10 @@ namespace persist {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Between a file's name and its writer's process id in the name of its
+// temporary file.
+constexpr std::string_view kTemporaryMark = ".tmp.";
 
 std::string Errno() { return std::strerror(errno); }
 
@@ -33,6 +48,10 @@ long ProcessId() {
 #else
     return static_cast<long>(getpid());
 #endif
+}
+
+std::string TemporaryOf(const std::string& path) {
+    return path + std::string(kTemporaryMark) + std::to_string(ProcessId());
 }
 
 #if !defined(_WIN32)
@@ -59,7 +78,112 @@ void SyncFolderOf(const std::string& path) {
     fsync(fd);
     close(fd);
 }
+
+// Where the filesystem has no hard links (FAT, exFAT): the name is claimed
+// by creating it empty, and the bytes are renamed over it, so a reader may
+// find it empty for that moment.
+NewFile ClaimAndRename(const std::string& temporary, const std::string& path, std::string& error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) return NewFile::Taken;
+        error = "cannot create " + path + ": " + Errno();
+        return NewFile::Failed;
+    }
+    close(fd);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot create " + path + ": " + Errno();
+        unlink(path.c_str());
+        return NewFile::Failed;
+    }
+    return NewFile::Written;
+}
 #endif
+
+// Writes `bytes` to `temporary` and flushes them to the disk. On failure the
+// file is removed and `error` says why.
+bool WriteTemporary(const std::string& temporary, std::string_view bytes, std::string& error) {
+#if defined(_WIN32)
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot write " + temporary + ": " + Errno();
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = _commit(_fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        error = "cannot write " + temporary + ": " + Errno();
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+#else
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write " + temporary + ": " + Errno();
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes);
+    ok = ok && fsync(fd) == 0;
+    const std::string why = ok ? std::string() : Errno();
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+        error = "cannot write " + temporary + ": " + (why.empty() ? Errno() : why);
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+#endif
+}
+
+// Makes room at `bad` (<path>.bad) by moving the copies there and after it
+// one older, up to the first free name; the oldest kept is renamed over. A
+// copy that cannot move is written over by the next.
+void ShiftBadCopies(const std::string& bad) {
+    auto copy = [&](int older) { return older == 0 ? bad : bad + "." + std::to_string(older); };
+    std::error_code ec;
+    int free = 0;
+    while (free < kOlderBadCopies && fs::symlink_status(copy(free), ec).type() != fs::file_type::not_found) {
+        ++free;
+    }
+    for (int older = free; older > 0; --older) fs::rename(copy(older - 1), copy(older), ec);
+}
+
+// Renames `path` to <path>.bad after ShiftBadCopies. "" when it moved, else
+// why not.
+std::string MoveToBad(const std::string& path) {
+    const std::string bad = path + ".bad";
+    ShiftBadCopies(bad);
+    std::error_code ec;
+    fs::rename(path, bad, ec);
+    return ec ? "it could not be kept as " + FileName(bad) + ": " + ec.message() : std::string();
+}
+
+// The process id ending a temporary file's name, as TemporaryOf writes it
+// (decimal, no leading zero); 0 for anything else.
+long WriterOf(std::string_view digits) {
+    if (digits.empty() || digits[0] < '1' || digits[0] > '9') return 0;
+    long pid = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    return ec == std::errc() && end == digits.data() + digits.size() && pid <= INT_MAX ? pid : 0;
+}
+
+// True only when no process `pid` exists. One that exists but is another
+// user's, or an unclear answer, counts as running.
+bool ProcessGone(long pid) {
+#if defined(_WIN32)
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    // A process that has ended stays known while a handle to it is open.
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return ended;
+#else
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+#endif
+}
 
 }  // namespace
 
@@ -120,22 +244,9 @@ bool MakeDirectories(const std::string& dir, std::string& error) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
-    const std::string temporary = path + ".tmp." + std::to_string(ProcessId());
+    const std::string temporary = TemporaryOf(path);
+    if (!WriteTemporary(temporary, bytes, error)) return false;
 #if defined(_WIN32)
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + temporary + ": " + Errno();
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = _commit(_fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        error = "cannot write " + temporary + ": " + Errno();
-        std::remove(temporary.c_str());
-        return false;
-    }
     // std::filesystem::rename replaces an existing file on Windows too.
     std::error_code ec;
     fs::rename(temporary, path, ec);
@@ -144,49 +255,61 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         std::remove(temporary.c_str());
         return false;
     }
-    return true;
 #else
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write " + temporary + ": " + Errno();
-        return false;
-    }
-    bool ok = WriteAll(fd, bytes);
-    ok = ok && fsync(fd) == 0;
-    const std::string why = ok ? std::string() : Errno();
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        error = "cannot write " + temporary + ": " + (why.empty() ? Errno() : why);
-        unlink(temporary.c_str());
-        return false;
-    }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         error = "cannot replace " + path + ": " + Errno();
         unlink(temporary.c_str());
         return false;
     }
     SyncFolderOf(path);
+#endif
     return true;
+}
+
+NewFile WriteNewFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+    const std::string temporary = TemporaryOf(path);
+    if (!WriteTemporary(temporary, bytes, error)) return NewFile::Failed;
+#if defined(_WIN32)
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != 0) return NewFile::Written;
+    const DWORD why = GetLastError();
+    std::remove(temporary.c_str());
+    if (why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS) return NewFile::Taken;
+    error = "cannot create " + path + ": " + std::system_category().message(static_cast<int>(why));
+    return NewFile::Failed;
+#else
+    NewFile status = NewFile::Written;
+    if (link(temporary.c_str(), path.c_str()) != 0) {
+        status = errno == EEXIST ? NewFile::Taken : ClaimAndRename(temporary, path, error);
+    }
+    // Gone already when ClaimAndRename renamed it.
+    unlink(temporary.c_str());
+    if (status == NewFile::Written) SyncFolderOf(path);
+    return status;
 #endif
 }
 
 void Report(const std::string& what) { std::fprintf(stderr, "shooting3d: %s\n", what.c_str()); }
 
-void SetAsideBroken(const std::string& path, const std::string& reason) {
-    const std::string bad = path + ".bad";
+bool SetAsideBroken(const std::string& path, std::string reason, std::string& error) {
     std::error_code ec;
-    fs::rename(path, bad, ec);
-    if (ec) {
-        Report(path + ": " + reason + "; using defaults (it could not be kept as " + FileName(bad) + ": " +
-               ec.message() + ")");
-        return;
+    if (!fs::is_regular_file(path, ec)) {
+        Report(path + ": " + reason + "; using defaults");
+        return true;
     }
-    Report(path + ": " + reason + "; using defaults, the file is kept as " + FileName(bad));
+    const std::string why = MoveToBad(path);
+    if (!why.empty()) {
+        error = reason + "; " + why;
+        return false;
+    }
+    Report(path + ": " + reason + "; using defaults, the file is kept as " + FileName(path + ".bad"));
+    return true;
 }
 
 void SetAsideRepaired(const std::string& path, std::string_view original, const std::string& note,
                       std::string_view repairedText) {
     const std::string bad = path + ".bad";
+    ShiftBadCopies(bad);
     std::string error;
     if (!WriteFileAtomically(bad, original, error)) {
         // Without a copy of the original, leave the file as the user wrote
@@ -199,6 +322,37 @@ void SetAsideRepaired(const std::string& path, std::string_view original, const 
         return;
     }
     Report(path + ": " + note + "; repaired, the original is kept as " + FileName(bad));
+}
+
+bool SetAsideUnreadable(const std::string& path, std::string& error) {
+    std::string text;
+    std::string reason;
+    std::error_code ec;
+    if (ReadSmallFile(path, text, reason) != ReadStatus::Failed || !fs::is_regular_file(path, ec)) return true;
+    const std::string why = MoveToBad(path);
+    if (!why.empty()) {
+        error = reason + "; " + why;
+        return false;
+    }
+    Report(path + ": " + reason + "; the file is kept as " + FileName(path + ".bad") + " and written anew");
+    return true;
+}
+
+void RemoveOrphanedTemporaries(const std::string& folder, bool (*ours)(std::string_view name)) {
+    // Collected first: removing while the folder is read may skip entries.
+    std::vector<fs::path> orphans;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t mark = name.rfind(kTemporaryMark);
+        if (mark == std::string::npos || !ours(std::string_view(name).substr(0, mark))) continue;
+        const long pid = WriterOf(std::string_view(name).substr(mark + kTemporaryMark.size()));
+        std::error_code typeError;
+        if (pid != 0 && it->symlink_status(typeError).type() == fs::file_type::regular && ProcessGone(pid)) {
+            orphans.push_back(it->path());
+        }
+    }
+    for (const fs::path& orphan : orphans) fs::remove(orphan, ec);
 }
 
 FileLock::FileLock(const std::string& dir, const std::string& name) : path_(dir + "/" + name) {

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr const char* kFileName = "records.toml";
+constexpr const char* kBadCopyName = "records.toml.bad";
 constexpr const char* kLockName = "records.lock";
 constexpr std::string_view kDifficultyNames[kDifficulties] = {"easy", "normal", "hard"};
 
@@ -82,6 +83,8 @@ ResultEntry Checked(ResultEntry entry) {
 
 std::optional<Records> Parse(std::string_view text, std::string& error) { return RecordsFromText(text, error); }
 
+std::string Print(const Records& records) { return RecordsToText(records); }
+
 }  // namespace
 
 std::string RecordsToText(const Records& records) {
@@ -142,8 +145,10 @@ Records LoadRecords(const std::string& dir) {
         // copy's AddResult falls between this reading and that writing; and
         // read again, since that copy may have replaced the file meanwhile.
         const persist::FileLock lock(dir, kLockName);
-        return persist::LoadOrSetAside<Records>(path, Records{}, Parse,
-                                                [](const Records& r) { return RecordsToText(r); });
+        const std::optional<Records> records = persist::LoadOrSetAside<Records>(path, Records{}, Parse, Print, error);
+        if (records) return *records;
+        persist::Report(path + ": " + error + "; using empty records and leaving the file as it is");
+        return Records{};
     } catch (const std::exception& e) {
         persist::Report(FilePath(dir) + ": " + e.what() + "; using empty records");
         return Records{};
@@ -155,6 +160,8 @@ bool SaveRecords(const std::string& dir, const Records& records) {
         std::string error;
         if (dir.empty()) {
             error = "no folder for records";
+        } else if (!persist::SetAsideUnreadable(FilePath(dir), error)) {
+            error = FilePath(dir) + ": " + error;
         } else if (persist::MakeDirectories(dir, error) &&
                    persist::WriteFileAtomically(FilePath(dir), RecordsToText(records), error)) {
             return true;
@@ -167,6 +174,30 @@ bool SaveRecords(const std::string& dir, const Records& records) {
     }
 }
 
+bool InsertResult(Records& records, int difficulty, const ResultEntry& entry) {
+    if (difficulty < 0 || difficulty >= kDifficulties) return false;
+    DifficultyRecords& mine = records.byDifficulty[difficulty];
+    const ResultEntry checked = Checked(entry);
+    mine.recent.insert(mine.recent.begin(), checked);
+    if (mine.recent.size() > static_cast<std::size_t>(kRecentResults)) mine.recent.resize(kRecentResults);
+    if (!mine.hasBest) {
+        mine.hasBest = true;
+        mine.bestTotal = checked.total;
+        mine.bestRating = checked.rating;
+        mine.bestRank = checked.rank;
+        mine.bestDate = checked.date;
+        return true;
+    }
+    const bool newBest = checked.total > mine.bestTotal;
+    if (newBest) {
+        mine.bestTotal = checked.total;
+        mine.bestDate = checked.date;
+    }
+    mine.bestRating = std::max(mine.bestRating, checked.rating);
+    mine.bestRank = std::max(mine.bestRank, checked.rank);
+    return newBest;
+}
+
 RecordOutcome AddResult(const std::string& dir, int difficulty, const ResultEntry& entry) {
     RecordOutcome outcome;
     if (difficulty < 0 || difficulty >= kDifficulties) return outcome;
@@ -174,45 +205,43 @@ RecordOutcome AddResult(const std::string& dir, int difficulty, const ResultEntr
         std::string error;
         if (dir.empty()) {
             persist::Report("result not recorded: no folder for records");
+            outcome.problem = RecordProblem::NoFolder;
             return outcome;
         }
         if (!persist::MakeDirectories(dir, error)) {
             persist::Report("result not recorded: " + error);
+            outcome.problem = RecordProblem::NotWritten;
             return outcome;
         }
         const persist::FileLock lock(dir, kLockName);
         if (!lock.held()) persist::Report(lock.error() + "; recording the result without the lock");
 
         const std::string path = FilePath(dir);
-        outcome.records = persist::LoadOrSetAside<Records>(path, Records{}, Parse,
-                                                           [](const Records& r) { return RecordsToText(r); });
-        DifficultyRecords& mine = outcome.records.byDifficulty[difficulty];
-        const ResultEntry checked = Checked(entry);
-        mine.recent.insert(mine.recent.begin(), checked);
-        if (mine.recent.size() > static_cast<std::size_t>(kRecentResults)) mine.recent.resize(kRecentResults);
-        if (!mine.hasBest) {
-            mine.hasBest = true;
-            mine.bestTotal = checked.total;
-            mine.bestRating = checked.rating;
-            mine.bestRank = checked.rank;
-            mine.bestDate = checked.date;
-            outcome.newBestTotal = true;
-        } else {
-            if (checked.total > mine.bestTotal) {
-                mine.bestTotal = checked.total;
-                mine.bestDate = checked.date;
-                outcome.newBestTotal = true;
-            }
-            mine.bestRating = std::max(mine.bestRating, checked.rating);
-            mine.bestRank = std::max(mine.bestRank, checked.rank);
+        std::optional<Records> kept = persist::LoadOrSetAside<Records>(path, Records{}, Parse, Print, error);
+        if (!kept) {
+            persist::Report("result not recorded, so as not to write over " + path + ": " + error);
+            outcome.problem = RecordProblem::Unreadable;
+            return outcome;
         }
+        outcome.records = std::move(*kept);
+        outcome.newBestTotal = InsertResult(outcome.records, difficulty, entry);
         outcome.saved = persist::WriteFileAtomically(path, RecordsToText(outcome.records), error);
-        if (!outcome.saved) persist::Report("result not recorded: " + error);
+        if (!outcome.saved) {
+            persist::Report("result not recorded: " + error);
+            outcome.problem = RecordProblem::NotWritten;
+        }
     } catch (const std::exception& e) {
         persist::Report(std::string("result not recorded: ") + e.what());
         outcome.saved = false;
+        outcome.problem = RecordProblem::NotWritten;
     }
     return outcome;
+}
+
+void RemoveOrphanedRecordsTemporaries(const std::string& dir) {
+    if (dir.empty()) return;
+    persist::RemoveOrphanedTemporaries(
+        dir, [](std::string_view name) { return name == kFileName || name == kBadCopyName; });
 }
 
 std::string TodayDate() {

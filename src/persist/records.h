@@ -60,33 +60,56 @@ std::string RecordsToText(const Records& records);
 std::optional<Records> RecordsFromText(std::string_view text, std::string& error);
 
 // <dir>/records.toml, with the policy of LoadSettings (missing: empty
-// records silently; broken: .bad kept and one line; repaired: one line, the
-// original kept as records.toml.bad). Never throws.
+// records silently; unreadable or broken: set aside as records.toml.bad,
+// older copies as .bad.1 and on, and one line, or left as it is when it
+// cannot be moved; repaired: one line, the original kept as
+// records.toml.bad). Never throws.
 Records LoadRecords(const std::string& dir);
 
-// Atomically replaces <dir>/records.toml, creating the folder when missing.
-// False after one line on stderr; the old file is then intact. Overwrites
-// whatever another copy of the game added meanwhile: results go through
-// AddResult.
+// Atomically replaces <dir>/records.toml, creating the folder when missing;
+// a file there that cannot be read is set aside first, and never replaced
+// when it cannot be. False after one line on stderr; the old file is then
+// intact. Overwrites whatever another copy of the game added meanwhile:
+// results go through AddResult.
 bool SaveRecords(const std::string& dir, const Records& records);
+
+// Why a result is not in the file.
+enum class RecordProblem {
+    None,        // it is, or there was nothing to add (a difficulty outside 0..2)
+    NoFolder,    // there is nowhere to keep records
+    Unreadable,  // records.toml cannot be read, nor set aside, so it is not written over
+    NotWritten,  // the folder or the file could not be written
+};
 
 struct RecordOutcome {
     // The result is in the file.
     bool saved = false;
+    RecordProblem problem = RecordProblem::None;
     // Its total beats every total kept before on that difficulty (the first
     // result on a difficulty does).
     bool newBestTotal = false;
     // The records as written: the file's, with any other copy's results,
-    // and this one.
+    // and this one. Empty when the file could not be read.
     Records records;
 };
 
+// Puts one game's result into `records`: first in the difficulty's list
+// (keeping ten), and into the best. The entry is checked like a read value
+// (rank clamped, a bad date emptied). True when its total beats every one
+// kept before on that difficulty. A difficulty outside 0..2 changes
+// nothing.
+bool InsertResult(Records& records, int difficulty, const ResultEntry& entry);
+
 // Adds one game's result to <dir>/records.toml: under the lock
-// <dir>/records.lock, re-reads the file, puts the entry first in the
-// difficulty's list (keeping ten), updates the best, and writes atomically.
-// The entry is checked like a read value (rank clamped, a bad date
-// emptied). A difficulty outside 0..2 saves nothing. Never throws.
+// <dir>/records.lock, re-reads the file, inserts the result as above, and
+// writes atomically. A file that cannot be read is set aside first (as
+// LoadRecords does), and not written over when it cannot be. A difficulty
+// outside 0..2 saves nothing. Never throws.
 RecordOutcome AddResult(const std::string& dir, int difficulty, const ResultEntry& entry);
+
+// What writers of <dir>/records.toml killed mid-write left: their temporary
+// files, when their process is gone. For the start.
+void RemoveOrphanedRecordsTemporaries(const std::string& dir);
 
 // Today in local time as "YYYY-MM-DD", for ResultEntry::date.
 std::string TodayDate();

@@ -13,6 +13,7 @@ constexpr std::array<std::string_view, 13> kKeyNames = {
     "up", "down", "left", "right", "slow", "fire", "lock_on", "pause", "mute", "menu", "how_to_play", "options", "replays"};
 
 constexpr const char* kFileName = "settings.toml";
+constexpr const char* kBadCopyName = "settings.toml.bad";
 
 // No two actions on one key: a key bound twice gives the later action its
 // default back; if the default is taken as well, every key goes back to its
@@ -101,10 +102,15 @@ std::optional<Settings> SettingsFromText(std::string_view text, std::string& err
 Settings LoadSettings(const std::string& dir) {
     if (dir.empty()) return DefaultSettings();
     try {
-        return persist::LoadOrSetAside<Settings>(
-            dir + "/" + kFileName, DefaultSettings(),
-            [](std::string_view text, std::string& error) { return SettingsFromText(text, error); },
-            [](const Settings& settings) { return SettingsToText(settings); });
+        const std::string path = dir + "/" + kFileName;
+        std::string error;
+        const std::optional<Settings> settings = persist::LoadOrSetAside<Settings>(
+            path, DefaultSettings(),
+            [](std::string_view text, std::string& why) { return SettingsFromText(text, why); },
+            [](const Settings& s) { return SettingsToText(s); }, error);
+        if (settings) return *settings;
+        persist::Report(path + ": " + error + "; using defaults and leaving the file as it is");
+        return DefaultSettings();
     } catch (const std::exception& e) {
         persist::Report(dir + "/" + kFileName + ": " + e.what() + "; using defaults");
         return DefaultSettings();
@@ -114,10 +120,13 @@ Settings LoadSettings(const std::string& dir) {
 bool SaveSettings(const std::string& dir, const Settings& settings) {
     try {
         std::string error;
+        const std::string path = dir + "/" + kFileName;
         if (dir.empty()) {
             error = "no folder for settings";
+        } else if (!persist::SetAsideUnreadable(path, error)) {
+            error = path + ": " + error;
         } else if (persist::MakeDirectories(dir, error) &&
-                   persist::WriteFileAtomically(dir + "/" + kFileName, SettingsToText(settings), error)) {
+                   persist::WriteFileAtomically(path, SettingsToText(settings), error)) {
             return true;
         }
         persist::Report("settings not saved: " + error);
@@ -126,4 +135,10 @@ bool SaveSettings(const std::string& dir, const Settings& settings) {
         persist::Report(std::string("settings not saved: ") + e.what());
         return false;
     }
+}
+
+void RemoveOrphanedSettingsTemporaries(const std::string& dir) {
+    if (dir.empty()) return;
+    persist::RemoveOrphanedTemporaries(
+        dir, [](std::string_view name) { return name == kFileName || name == kBadCopyName; });
 }

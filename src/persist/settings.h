@@ -55,13 +55,21 @@ std::string SettingsToText(const Settings& settings);
 // names the first value that had to be repaired so.
 std::optional<Settings> SettingsFromText(std::string_view text, std::string& error);
 
-// <dir>/settings.toml. Missing: the defaults, silently. Not TOML: one line
-// on stderr, the file renamed to settings.toml.bad, the defaults. Repaired
-// values: one line, the original kept as settings.toml.bad and the file
-// rewritten repaired. Never throws.
+// <dir>/settings.toml. Missing: the defaults, silently. Unreadable (no
+// permission, over the size cap) or not TOML: one line on stderr, the file
+// renamed to settings.toml.bad (an earlier one to settings.toml.bad.1, and
+// so on), the defaults; where it cannot be renamed, it is left as it is.
+// Repaired values: one line, the original kept as settings.toml.bad and the
+// file rewritten repaired. Never throws.
 Settings LoadSettings(const std::string& dir);
 
 // Atomically replaces <dir>/settings.toml (through settings.toml.tmp.<pid>),
-// creating the folder and its parents when missing. False after one line on
-// stderr; the old file is then intact.
+// creating the folder and its parents when missing. A file there that
+// cannot be read is set aside as settings.toml.bad first, and never
+// replaced when it cannot be. False after one line on stderr; the old file
+// is then intact.
 bool SaveSettings(const std::string& dir, const Settings& settings);
+
+// What writers of <dir>/settings.toml killed mid-write left: their
+// temporary files, when their process is gone. For the start.
+void RemoveOrphanedSettingsTemporaries(const std::string& dir);

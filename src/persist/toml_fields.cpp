@@ -1,5 +1,6 @@
 #include "persist/toml_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -62,6 +63,97 @@ std::string WithoutUndefinedWhitespaceTests(std::string_view text) {
         ++i;
     }
     return out;
+}
+
+bool BareKeyCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// Where the string opening at `open` ends (one past its closing quote), as
+// TOML reads it; at the line's end for a one-line string left open.
+std::size_t StringEnd(std::string_view text, std::size_t open, bool multiLine) {
+    const char quote = text[open];
+    std::size_t i = open + (multiLine ? 3 : 1);
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\n' && !multiLine) return i;
+        if (c == '\\' && quote == '"' && i + 1 < text.size() && (multiLine || text[i + 1] != '\n')) {
+            i += 2;
+            continue;
+        }
+        if (c == quote) {
+            if (!multiLine) return i + 1;
+            // A multi-line string may end in one or two quotes of its own
+            // before the closing three.
+            std::size_t run = 0;
+            while (i + run < text.size() && text[i + run] == quote) ++run;
+            if (run >= 3) return i + std::min<std::size_t>(run, 5);
+            i += run;
+            continue;
+        }
+        ++i;
+    }
+    return text.size();
+}
+
+// Where the first chain of more than kMaxKeyDepth key parts (bare or
+// quoted, joined by dots) ends, outside strings and comments; npos when
+// there is none. Numbers and times make chains of two at most.
+std::size_t TooDeepKeyAt(std::string_view text) {
+    int parts = 0;
+    bool afterDot = false;
+    // Counts one more part; true once the chain is too long.
+    auto anotherPart = [&] {
+        parts = afterDot ? parts + 1 : 1;
+        afterDot = false;
+        return parts > kMaxKeyDepth;
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+        } else if (BareKeyCharacter(c)) {
+            while (i < text.size() && BareKeyCharacter(text[i])) ++i;
+            if (anotherPart()) return i;
+        } else if (c == '"' || c == '\'') {
+            const bool multiLine = text.compare(i, 3, c == '"' ? "\"\"\"" : "'''") == 0;
+            i = StringEnd(text, i, multiLine);
+            if (!multiLine && anotherPart()) return i;
+            if (multiLine) {
+                parts = 0;
+                afterDot = false;
+            }
+        } else if (c == '.' && parts > 0 && !afterDot) {
+            afterDot = true;
+            ++i;
+        } else {
+            if (c == '#') {
+                i = text.find('\n', i);
+                if (i == std::string_view::npos) break;
+            }
+            parts = 0;
+            afterDot = false;
+            ++i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// "line L, column C" of byte `at`, counting characters as toml++ does.
+std::string PlaceOf(std::string_view text, std::size_t at) {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < at && i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            ++line;
+            column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 }  // namespace
@@ -135,6 +227,10 @@ bool ValidDate(std::string_view text) {
 }
 
 std::optional<toml::table> ParseToml(std::string_view text, std::string& error) {
+    if (const std::size_t at = TooDeepKeyAt(text); at != std::string_view::npos) {
+        error = PlaceOf(text, at) + ": a key of more than " + std::to_string(kMaxKeyDepth) + " parts";
+        return std::nullopt;
+    }
     try {
         return toml::parse(WithoutUndefinedWhitespaceTests(text));
     } catch (const toml::parse_error& e) {

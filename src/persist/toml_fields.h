@@ -106,8 +106,16 @@ private:
 // Gregorian leap years).
 bool ValidDate(std::string_view text);
 
-// Parses TOML; on a syntax error, nullopt with "line L, column C: what" in
-// `error`.
+// toml++ follows dotted keys and table headers ([a.b.c]) one call deeper a
+// part, with no limit of its own (it has one, 256, for arrays and inline
+// tables within each other), so a key of 100,000 parts overflows the
+// stack. The game's files nest two deep; a longer chain of parts joined by
+// dots can only be a key (a float or a time has one dot), and one longer
+// than this is refused before toml++ sees it.
+inline constexpr int kMaxKeyDepth = 32;
+
+// Parses TOML; on a syntax error or a key of more than kMaxKeyDepth parts,
+// nullopt with "line L, column C: what" in `error`.
 std::optional<toml::table> ParseToml(std::string_view text, std::string& error);
 
 // A float as TOML writes it back to the same float: the shortest digits that

@@ -13,6 +13,9 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kExtension = ".replay";
 constexpr const char* kDifficultyNames[] = {"easy", "normal", "hard"};
+// Names a second's games may take: <stamp>-<difficulty>.replay, then -2 up
+// to -99.
+constexpr int kMaxSameSecond = 100;
 
 // A name this game gives a replay: digits-digits-word.replay.
 bool OwnName(const std::string& name) {
@@ -129,17 +132,34 @@ std::string SaveReplay(const Replay& replay) {
         return {};
     }
     const std::string base = folder + "/" + StampOf(replay.recorded) + "-" + kDifficultyNames[replay.difficulty];
-    std::string path = base + std::string(kExtension);
-    std::error_code ec;
-    for (int n = 2; fs::exists(path, ec) && n < 100; ++n) {
-        path = base + "-" + std::to_string(n) + std::string(kExtension);
+    const std::string text = FormatReplay(replay);
+    // Games that end in the same second, in this copy of the game or in
+    // others at once, take -2, -3, ...: creating the file is what claims its
+    // name, so no two saves can both have one.
+    for (int n = 1; n < kMaxSameSecond; ++n) {
+        const std::string path = base + (n == 1 ? std::string() : "-" + std::to_string(n)) + std::string(kExtension);
+        switch (persist::WriteNewFileAtomically(path, text, error)) {
+        case persist::NewFile::Written:
+            Prune(folder);
+            return path;
+        case persist::NewFile::Taken:
+            break;
+        case persist::NewFile::Failed:
+            persist::Report(path + ": " + error + "; this game's replay is not saved");
+            return {};
+        }
     }
-    if (!persist::WriteFileAtomically(path, FormatReplay(replay), error)) {
-        persist::Report(path + ": " + error + "; this game's replay is not saved");
-        return {};
+    persist::Report(base + std::string(kExtension) + ": all " + std::to_string(kMaxSameSecond - 1) +
+                    " names for that second are taken; this game's replay is not saved");
+    return {};
+}
+
+void RemoveOrphanedReplayTemporaries() {
+    const std::string folder = ReplayFolder();
+    if (folder.empty()) {
+        return;
     }
-    Prune(folder);
-    return path;
+    persist::RemoveOrphanedTemporaries(folder, [](std::string_view name) { return OwnName(std::string(name)); });
 }
 
 std::vector<ReplayListing> ListReplays() {

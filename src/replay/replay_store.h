@@ -22,7 +22,13 @@ std::string ReplayFolder();
 ReplayParse LoadReplayFile(const std::string& path);
 
 // Saves and prunes; the saved file's path, or "" after one line on stderr.
+// Never replaces a file: a game ending in the same second as another takes
+// the name with -2, -3, ... before .replay.
 std::string SaveReplay(const Replay& replay);
+
+// What replay writers killed mid-write left in the folder: their temporary
+// files, when their process is gone. For the start.
+void RemoveOrphanedReplayTemporaries();
 
 struct ReplayListing {
     std::string path;

@@ -1,21 +1,27 @@
 // The real program's files through the front end: a finished game's result
-// is kept and read back by the next run; a change on the options screen
-// lasts.
+// is kept and read back by the next run, or kept for the run when the file
+// cannot take it; a change on the options screen lasts; the start clears
+// what killed writers left.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
 #include "app/new_game.h"
 #include "app/player_files.h"
+#include "persist/paths.h"
 #include "persist/records.h"
 #include "persist/settings.h"
 #include "platform/kit_test.h"
 #include "state/game_session.h"
 #include "state/player_ship.h"
 #include "state/result_tally.h"
+#include "tests/persist/persist_fixture.h"
 
 namespace {
 
@@ -34,7 +40,11 @@ protected:
         std::filesystem::remove_all(dir_);
         line_.configDir = dir_.string();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    // Opening the files set the storage root; later tests expect none.
+    void TearDown() override {
+        SetStorageRoot("");
+        std::filesystem::remove_all(dir_);
+    }
 
     // One run of the program on the headless kit with its files open.
     void Run(std::vector<KitKeySet> keys, bool finishedGame) {
@@ -92,5 +102,82 @@ TEST_F(PlayerFilesTest, TheCommandLinesDisplayOptionsDoNotLast) {
     // Nothing was changed by the player: nothing written.
     EXPECT_FALSE(std::filesystem::exists(dir_ / "settings.toml"));
 }
+
+// A result the records file cannot take (it cannot be read, nor set aside)
+// is not written over it: it is kept for this run, and the title says why.
+TEST_F(PlayerFilesTest, AResultTheFileCannotTakeIsKeptForTheRunAndNamed) {
+    std::filesystem::create_directories(dir_);
+    const std::string bytes = "[easy]\nbest_total = 7\n#" + std::string(persist::kMaxFileBytes, '-') + "\n";
+    std::ofstream(dir_ / "records.toml", std::ios::binary) << bytes;
+    for (int n = 0; n <= persist::kOlderBadCopies; ++n) {
+        const std::string bad = "records.toml.bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+        std::filesystem::create_directories(dir_ / bad / "x");
+    }
+    ResultTallyTable tally{};
+    tally.total = 5000;
+    OpenPlayerFiles(line_);
+    EXPECT_EQ(PlayerFilesProblem(), "");
+    EXPECT_TRUE(KeepResult(1, tally, 3, true));
+    EXPECT_EQ(PlayerFilesProblem(), "記録を保存できません: records.toml を読めません");
+    ASSERT_NE(KeptRecords(), nullptr);
+    EXPECT_EQ(KeptRecords()->byDifficulty[1].bestTotal, 5000);
+    ASSERT_EQ(KeptRecords()->byDifficulty[1].recent.size(), 1U);
+    EXPECT_EQ(KeptRecords()->byDifficulty[1].recent[0].rank, 3);
+    ClosePlayerFiles();
+    std::ifstream in(dir_ / "records.toml", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
+#if !defined(_WIN32)
+// What writers killed mid-write left is removed at the next start: the
+// game's own temporary files whose process is gone, and nothing else, even
+// in a folder shared with other programs.
+TEST_F(PlayerFilesTest, StartRemovesOnlyWhatItsKilledWritersLeft) {
+    const std::string dead = std::to_string(EndedProcessId());
+    const std::string deadToo = std::to_string(EndedProcessId());
+    const std::string live = std::to_string(TestProcessId());
+    const std::vector<std::string> removed = {
+        "settings.toml.tmp." + dead,
+        "settings.toml.bad.tmp." + dead,
+        "records.toml.tmp." + dead,
+        "records.toml.bad.tmp." + dead,
+        "replays/20261215-094000-hard.replay.tmp." + dead,
+        "replays/20261215-094000-hard-2.replay.tmp." + dead,
+    };
+    const std::vector<std::string> kept = {
+        // A running copy's, which may be writing it now.
+        "settings.toml.tmp." + live,
+        "records.toml.tmp." + live,
+        "replays/20261215-094000-hard.replay.tmp." + live,
+        // Other programs' names, whatever their number.
+        "notes.txt.tmp.123",
+        "notes.txt.tmp." + dead,
+        "settings.toml.old.tmp." + dead,
+        "replays/notes.replay.tmp." + dead,
+        // Not a number the game writes.
+        "settings.toml.tmp.0" + dead,
+        "settings.toml.tmp." + dead + "x",
+        "settings.toml.tmp.",
+    };
+    std::filesystem::create_directories(dir_ / "replays");
+    for (const auto* names : {&removed, &kept}) {
+        for (const std::string& name : *names) {
+            std::ofstream(dir_ / name) << "partial";
+        }
+    }
+    // A folder of a gone writer's name is not a file the game wrote.
+    std::filesystem::create_directories(dir_ / ("records.toml.tmp." + deadToo) / "x");
+
+    OpenPlayerFiles(line_);
+    ClosePlayerFiles();
+    for (const std::string& name : removed) {
+        EXPECT_FALSE(std::filesystem::exists(dir_ / name)) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir_ / ("records.toml.tmp." + deadToo) / "x"));
+}
+#endif
 
 }  // namespace

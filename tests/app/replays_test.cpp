@@ -9,8 +9,8 @@
 #include "app/main_loop.h"
 #include "platform/kit_test.h"
 #include "replay/key_script.h"
-#include "state/game_session.h"
 #include "state/player_ship.h"
+#include "state/tables.h"
 
 namespace {
 
@@ -27,7 +27,9 @@ constexpr const char* kLeaveForTitle = "1 ESC\n1\n1 DOWN\n1\n1 DOWN\n1\n1 Z\n2\n
 // recording every game.
 std::vector<Replay> RecordGames(const std::string& script) {
     std::vector<Replay> replays;
-    GameSession = GameSessionTable{};
+    // As at program start: what earlier tests left in the tables would be
+    // recorded, but not played back.
+    ResetAllTables();
     KitTestSetModes(KitTestHeadless());
     EXPECT_EQ(StartUp(), 0);
     SetReplaySink([&replays](const Replay& r) { replays.push_back(r); });

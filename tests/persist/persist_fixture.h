@@ -10,13 +10,33 @@
 
 #include <gtest/gtest.h>
 
+#include "persist/files.h"
+
 #if defined(_WIN32)
 #include <process.h>
 inline int TestProcessId() { return _getpid(); }
 #else
+#include <sys/wait.h>
 #include <unistd.h>
 inline int TestProcessId() { return static_cast<int>(getpid()); }
+
+// The id of a process that has ended and been reaped: no process has it
+// until the system hands it out again, far later.
+inline int EndedProcessId() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<int>(child);
+}
 #endif
+
+// "a.a.a...": a key of `parts` parts, between `before` and `after`.
+inline std::string NestedKey(const std::string& before, int parts, const std::string& after) {
+    std::string text = before + "a";
+    for (int i = 1; i < parts; ++i) text += ".a";
+    return text + after;
+}
 
 class PersistTest : public ::testing::Test {
 protected:
@@ -55,3 +75,53 @@ protected:
 private:
     std::filesystem::path dir_;
 };
+
+// Two ways a file is there and the game cannot read it.
+enum class Unreadable { OverSizeCap, NoPermission };
+
+inline const char* NameOf(Unreadable how) { return how == Unreadable::OverSizeCap ? "OverSizeCap" : "NoPermission"; }
+inline void PrintTo(Unreadable how, std::ostream* out) { *out << NameOf(how); }
+inline std::string UnreadableName(const ::testing::TestParamInfo<Unreadable>& info) { return NameOf(info.param); }
+
+class UnreadableFileTest : public PersistTest, public ::testing::WithParamInterface<Unreadable> {
+protected:
+    void SetUp() override {
+        PersistTest::SetUp();
+        if (GetParam() != Unreadable::NoPermission) return;
+#if defined(_WIN32)
+        GTEST_SKIP() << "Windows has no file without read permission to its owner";
+#else
+        if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions say";
+#endif
+    }
+
+    // `text` as `name`, made unreadable: padded past the size cap with a
+    // comment, or with every permission taken away. The bytes on disk.
+    std::string WriteUnreadable(const std::string& name, const std::string& text) const {
+        std::string bytes = text;
+        if (GetParam() == Unreadable::OverSizeCap) bytes += "#" + std::string(persist::kMaxFileBytes, '-') + "\n";
+        WriteFile(name, bytes);
+        if (GetParam() == Unreadable::NoPermission) {
+            std::filesystem::permissions(PathOf(name), std::filesystem::perms::none);
+        }
+        return bytes;
+    }
+
+    // `name`'s bytes, with its owner's permission given back first.
+    std::string ReadBack(const std::string& name) const {
+        namespace fs = std::filesystem;
+        fs::permissions(PathOf(name), fs::perms::owner_read | fs::perms::owner_write);
+        return ReadFile(name);
+    }
+
+    // <name>.bad and every older copy's name taken by a folder that is not
+    // empty, which no rename replaces: <name> cannot be set aside.
+    void BlockBadCopies(const std::string& name) const {
+        std::filesystem::create_directories(PathOf(name + ".bad") + "/x");
+        for (int n = 1; n <= persist::kOlderBadCopies; ++n) {
+            std::filesystem::create_directories(PathOf(name + ".bad." + std::to_string(n)) + "/x");
+        }
+    }
+};
+
+inline const auto kUnreadableWays = ::testing::Values(Unreadable::OverSizeCap, Unreadable::NoPermission);

@@ -188,6 +188,10 @@ TEST_F(RecordsFile, BrokenFilesGiveEmptyRecordsOrRepairsWithOneLineAndABadCopy) 
              r.byDifficulty[2].recent = {ResultEntry{}};
              r.byDifficulty[0].recent = {ResultEntry{4, 0.0f, 0, "", false}};
          }},
+        // toml++ would recurse once a level and overflow the stack.
+        {"key nested 100,000 deep", NestedKey("", 100000, " = 1\n"), true, {}},
+        {"table header nested 100,000 deep", NestedKey("[", 100000, "]\n"), true, {}},
+        {"array header nested 100,000 deep", NestedKey("[[", 100000, "]]\n"), true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +225,39 @@ TEST_F(RecordsFile, AResultOnABrokenFileIsKeptAndTheFileSetAside) {
     EXPECT_EQ(ReadFile("records.toml.bad"), "[easy\n");
     EXPECT_EQ(Totals(LoadRecords(Dir()).byDifficulty[2]), std::vector<int>{77});
 }
+
+// A file the game cannot read still holds results: it is set aside before
+// a result is written, and when it cannot be, nothing is written over it.
+class UnreadableRecords : public UnreadableFileTest {};
+
+TEST_P(UnreadableRecords, AreSetAsideBeforeAResultIsWritten) {
+    const std::string bytes = WriteUnreadable("records.toml", RecordsToText(Sample()));
+    testing::internal::CaptureStderr();
+    const RecordOutcome outcome = AddResult(Dir(), 0, Entry(5));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("records.toml.bad"), std::string::npos) << err;
+    EXPECT_TRUE(outcome.saved);
+    EXPECT_EQ(ReadBack("records.toml.bad"), bytes);
+    EXPECT_EQ(Totals(LoadRecords(Dir()).byDifficulty[0]), std::vector<int>{5});
+}
+
+TEST_P(UnreadableRecords, ThatCannotBeSetAsideAreNotWrittenOver) {
+    BlockBadCopies("records.toml");
+    const std::string bytes = WriteUnreadable("records.toml", RecordsToText(Sample()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadRecords(Dir()), Records{});
+    EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1);
+
+    testing::internal::CaptureStderr();
+    const RecordOutcome outcome = AddResult(Dir(), 0, Entry(5));
+    EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(outcome.problem, RecordProblem::Unreadable);
+    EXPECT_EQ(ReadBack("records.toml"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnreadableRecords, kUnreadableWays, UnreadableName);
 
 TEST_F(RecordsFile, AnInterruptedWriteLosesNothing) {
     AddResult(Dir(), 0, Entry(1));

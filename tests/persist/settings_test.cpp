@@ -76,6 +76,45 @@ TEST(SettingsText, NonAsciiInCommentsAndStringsIsFine) {
     }
 }
 
+// A real file's keys nest two deep; a chain of key parts longer than the
+// cap is refused before the parser sees it. Dots elsewhere (numbers,
+// times, strings, comments) are no key's and count for nothing.
+TEST(SettingsText, KeysNestedDeeperThanTheCapAreRefusedAndNothingElse) {
+    // persist::kMaxKeyDepth, which comes with toml++'s header.
+    const int cap = 32;
+    const std::string dots = NestedKey("", 100, "");
+    struct Case {
+        const char* name;
+        std::string text;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"the deepest key allowed", NestedKey("", cap, " = 1\n"), false},
+        {"one part more", NestedKey("", cap + 1, " = 1\n"), true},
+        {"a table header", NestedKey("[display]\n[", cap + 1, "]\n"), true},
+        {"an array of tables header", NestedKey("[[", cap + 1, "]]\n"), true},
+        {"quoted parts and spaces", "\"a\" . 'a' . " + NestedKey("", cap - 1, " = 1\n"), true},
+        {"a key in an inline table", NestedKey("x = { ", cap + 1, " = 1 }\n"), true},
+        {"after an escaped backslash", "x = \"\\\\\" " + NestedKey("", cap + 1, "\n"), true},
+        {"in a string", "x = \"" + dots + "\"\n", false},
+        {"after an escaped quote", "x = \"\\\"" + dots + "\"\n", false},
+        {"in a literal string", "x = '" + dots + "'\n", false},
+        {"in a multi-line string", "x = \"\"\"\n\"\"" + dots + "\n\"\"\"\n", false},
+        {"in a multi-line literal string", "x = '''\n''" + dots + "\n'''\n", false},
+        {"in a comment", "# " + dots + "\n[sound] # " + dots + "\n", false},
+        {"numbers and times",
+         "f = 1.5\ng = -2.5e-3\nt = 07:32:00.999\nd = 1979-05-27T07:32:00.999-07:00\nl = [1.5, 2.5]\n", false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const bool read = SettingsFromText(c.text, error).has_value();
+        EXPECT_EQ(read, !c.refused) << c.name << ": " << error;
+        if (c.refused) {
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << c.name << ": " << error;
+        }
+    }
+}
+
 // The duplicate rule on its own: which key gives way, and when all do.
 TEST(SettingsText, AKeyBoundTwiceGivesWayInKitKeyOrder) {
     struct Case {
@@ -161,6 +200,10 @@ TEST_F(SettingsFile, BrokenFilesGiveDefaultsOrRepairsWithOneLineAndABadCopy) {
         {"scancode out of range", "[keys]\nfire = 9999\nslow = 0\nup = 26\n", false,
          [](Settings& s) { s.keys[0] = 26; }},
         {"key bound twice", "[keys]\nup = 26\nfire = 26\n", false, [](Settings& s) { s.keys[0] = 26; }},
+        // toml++ would recurse once a level and overflow the stack.
+        {"key nested 100,000 deep", NestedKey("", 100000, " = 1\n"), true, {}},
+        {"table header nested 100,000 deep", NestedKey("[", 100000, "]\n"), true, {}},
+        {"array header nested 100,000 deep", NestedKey("[[", 100000, "]]\n"), true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +233,7 @@ TEST_F(SettingsFile, BrokenFilesGiveDefaultsOrRepairsWithOneLineAndABadCopy) {
     }
 }
 
-TEST_F(SettingsFile, UnreadableFileGivesDefaultsWithOneLineAndIsLeftAlone) {
+TEST_F(SettingsFile, AFolderInItsPlaceGivesDefaultsWithOneLineAndIsLeftAlone) {
     std::filesystem::create_directory(PathOf("settings.toml"));
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadSettings(Dir()), DefaultSettings());
@@ -199,12 +242,38 @@ TEST_F(SettingsFile, UnreadableFileGivesDefaultsWithOneLineAndIsLeftAlone) {
     EXPECT_FALSE(Exists("settings.toml.bad"));
 }
 
-TEST_F(SettingsFile, OversizedFileIsSetAsideUnread) {
-    WriteFile("settings.toml", "[display]\n" + std::string(2 << 20, '#'));
+// A file the game cannot read may still hold the player's settings: it is
+// set aside before a save could replace it, and when it cannot be, no save
+// replaces it.
+class UnreadableSettings : public UnreadableFileTest {};
+
+TEST_P(UnreadableSettings, IsSetAsideBeforeTheNextSave) {
+    const std::string bytes = WriteUnreadable("settings.toml", SettingsToText(Unusual()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadSettings(Dir()), DefaultSettings());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("settings.toml.bad"), std::string::npos) << err;
+
+    ASSERT_TRUE(SaveSettings(Dir(), DefaultSettings()));
+    EXPECT_EQ(ReadBack("settings.toml.bad"), bytes);
+    EXPECT_EQ(LoadSettings(Dir()), DefaultSettings());
+}
+
+TEST_P(UnreadableSettings, ThatCannotBeSetAsideIsNotSavedOver) {
+    BlockBadCopies("settings.toml");
+    const std::string bytes = WriteUnreadable("settings.toml", SettingsToText(Unusual()));
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadSettings(Dir()), DefaultSettings());
     EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveSettings(Dir(), DefaultSettings()));
+    EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1);
+    EXPECT_EQ(ReadBack("settings.toml"), bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnreadableSettings, kUnreadableWays, UnreadableName);
 
 // A crash between writing the temporary file and renaming it leaves that
 // file behind and the old settings untouched.

@@ -1,7 +1,13 @@
-// Two copies of the game finishing games at once: every result is kept.
+// The files under settings, records and replays as several copies of the
+// game, or a crash, leave them: results finished at once are all kept,
+// files created at once keep their names apart, and each file set aside
+// keeps those set aside before it.
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -11,6 +17,7 @@
 
 #include "persist/files.h"
 #include "persist/records.h"
+#include "persist/settings.h"
 #include "tests/persist/persist_fixture.h"
 
 #if !defined(_WIN32)
@@ -108,6 +115,109 @@ TEST_F(ConcurrentRecords, TwoThreadsKeepAllTheirResults) {
     first.join();
     second.join();
     ExpectEveryResultKept(Dir(), 2);
+}
+
+class NewFiles : public PersistTest {};
+
+// A name is created whole or left as it is: never replaced, and nothing is
+// left beside it.
+TEST_F(NewFiles, AreCreatedWholeOrNotAtAll) {
+    std::string error;
+    EXPECT_EQ(persist::WriteNewFileAtomically(PathOf("a"), "first", error), persist::NewFile::Written) << error;
+    EXPECT_EQ(persist::WriteNewFileAtomically(PathOf("a"), "second", error), persist::NewFile::Taken);
+    EXPECT_EQ(ReadFile("a"), "first");
+    std::filesystem::create_directory(PathOf("folder"));
+    EXPECT_EQ(persist::WriteNewFileAtomically(PathOf("folder"), "x", error), persist::NewFile::Taken);
+    error.clear();
+    EXPECT_EQ(persist::WriteNewFileAtomically(PathOf("none/b"), "x", error), persist::NewFile::Failed);
+    EXPECT_NE(error.find(PathOf("none")), std::string::npos) << error;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), std::filesystem::directory_iterator()), 2);
+}
+
+#if !defined(_WIN32)
+// Processes creating one name at the same moment: exactly one has it, and
+// it holds that one's bytes whole.
+TEST_F(NewFiles, OfManyCreatingOneNameAtOnceExactlyOneHasIt) {
+    constexpr int kProcesses = 6;
+    auto bytesOf = [](int process) { return std::string(100000, static_cast<char>('a' + process)); };
+    for (int round = 0; round < 10; ++round) {
+        const std::string name = "claimed" + std::to_string(round);
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int process = 0; process < kProcesses; ++process) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                char byte = 0;
+                if (read(go[0], &byte, 1) != 0) _exit(10);
+                std::string error;
+                _exit(static_cast<int>(persist::WriteNewFileAtomically(PathOf(name), bytesOf(process), error)));
+            }
+            children.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);
+        std::vector<int> winners;
+        int taken = 0;
+        for (std::size_t process = 0; process < children.size(); ++process) {
+            int status = 0;
+            ASSERT_EQ(waitpid(children[process], &status, 0), children[process]);
+            ASSERT_TRUE(WIFEXITED(status));
+            const auto outcome = static_cast<persist::NewFile>(WEXITSTATUS(status));
+            if (outcome == persist::NewFile::Written) winners.push_back(static_cast<int>(process));
+            taken += outcome == persist::NewFile::Taken ? 1 : 0;
+        }
+        ASSERT_EQ(winners.size(), 1u) << name;
+        EXPECT_EQ(taken, kProcesses - 1);
+        EXPECT_EQ(ReadFile(name), bytesOf(winners[0]));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), std::filesystem::directory_iterator()), 10);
+}
+#endif
+
+class BadCopies : public PersistTest {};
+
+// Each file set aside keeps the ones before it: the newest at <name>.bad,
+// the name the messages give, then .bad.1, .bad.2 ..., four at most.
+TEST_F(BadCopies, KeepTheNewestFiveNewestFirst) {
+    struct Case {
+        const char* file;
+        std::function<void(const std::string&)> load;
+        // The n-th file put in its place, broken or to be repaired.
+        std::function<std::string(int)> text;
+    };
+    const auto loadSettings = [](const std::string& dir) { LoadSettings(dir); };
+    const auto loadRecords = [](const std::string& dir) { LoadRecords(dir); };
+    const std::vector<Case> cases = {
+        {"settings.toml", loadSettings, [](int n) { return "[sound\n# " + std::to_string(n) + "\n"; }},
+        {"settings.toml", loadSettings, [](int n) { return "[sound]\nmaster_volume = -" + std::to_string(n) + "\n"; }},
+        {"records.toml", loadRecords, [](int n) { return "[easy\n# " + std::to_string(n) + "\n"; }},
+        {"records.toml", loadRecords,
+         [](int n) { return "[easy]\nbest_total = 1\nbest_rank = " + std::to_string(5 + n) + "\n"; }},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string folder = "case" + std::to_string(i);
+        std::filesystem::create_directory(PathOf(folder));
+        for (int n = 1; n <= 7; ++n) {
+            SCOPED_TRACE(c.text(n));
+            WriteFile(folder + "/" + c.file, c.text(n));
+            testing::internal::CaptureStderr();
+            c.load(PathOf(folder));
+            EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1);
+            for (int older = 0; older <= persist::kOlderBadCopies + 1; ++older) {
+                const std::string copy =
+                    folder + "/" + c.file + ".bad" + (older == 0 ? "" : "." + std::to_string(older));
+                if (older < n && older <= persist::kOlderBadCopies) {
+                    EXPECT_EQ(ReadFile(copy), c.text(n - older)) << copy;
+                } else {
+                    EXPECT_FALSE(Exists(copy)) << copy;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

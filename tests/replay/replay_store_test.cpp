@@ -3,11 +3,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "persist/paths.h"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -89,5 +96,58 @@ TEST_F(ReplayStoreTest, ABrokenFileIsNamedAndLeftAlone) {
     ASSERT_NE(SaveReplay(Game(4, 0, 10)), "");
     EXPECT_TRUE(fs::exists(broken));
 }
+
+#if !defined(_WIN32)
+// Copies of the game saving games that ended in the same second, all at
+// once: each save takes a name of its own and replaces no other.
+TEST_F(ReplayStoreTest, SavesFromSeveralCopiesInTheSameSecondAllStay) {
+    constexpr int kWriters = 4;
+    // As many as the folder keeps, so that pruning removes none.
+    constexpr int kEach = kKeptRecentReplays / kWriters;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Each waits until the last is forked: the pipe ends then.
+            close(go[1]);
+            char byte = 0;
+            if (read(go[0], &byte, 1) != 0) {
+                _exit(100);
+            }
+            int unsaved = 0;
+            for (int i = 0; i < kEach; ++i) {
+                unsaved += SaveReplay(Game(30, 1, writer * 100 + i)).empty() ? 1 : 0;
+            }
+            _exit(unsaved);
+        }
+        children.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    std::set<std::int64_t> expected;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        for (int i = 0; i < kEach; ++i) {
+            expected.insert(writer * 100 + i);
+        }
+    }
+    std::multiset<std::int64_t> scores;
+    for (const ReplayListing& listing : ListReplays()) {
+        scores.insert(listing.replay.score);
+    }
+    EXPECT_EQ(scores, std::multiset<std::int64_t>(expected.begin(), expected.end()));
+    // Nothing else is left in the folder: no temporary file.
+    const auto entries = std::distance(fs::directory_iterator(root_ / "replays"), fs::directory_iterator());
+    EXPECT_EQ(entries, kWriters * kEach);
+}
+#endif
 
 }  // namespace
