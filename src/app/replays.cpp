@@ -273,6 +273,8 @@ std::string BeginPlayback(const Replay& replay) {
 
 bool PlayingBack() { return run.mode == Mode::Playing; }
 
+bool PlaybackWentAstray() { return PlayingBack() && !run.verdict.detail.empty(); }
+
 PlaybackVerdict EndPlayback() {
     if (!run.ended) {
         RunEnded();

@@ -29,6 +29,9 @@ void RunEnded();
 // success; else what in the replay could not be applied.
 std::string BeginPlayback(const Replay& replay);
 bool PlayingBack();
+// The playback has found its game going otherwise than recorded (and has
+// stopped there).
+bool PlaybackWentAstray();
 
 struct PlaybackVerdict {
     bool matches = false;

@@ -132,12 +132,14 @@ std::string WatchReplay(const Replay& replay, WatchKind kind) {
         ResumeSound();
     }
     KitSetFastForward(1);
+    // Found while it played, not at the end the viewer or the window's
+    // closing cut it short.
+    const bool astray = PlaybackWentAstray();
     const PlaybackVerdict verdict = EndPlayback();
     viewer = Viewer{};
     saved->Restore();
-    // A replay that went its own way stopped there; unless the viewer left
-    // first, say so.
-    if (!leave && !verdict.matches) {
+    // A replay that went its own way stopped there: say so.
+    if (astray) {
         return "desync at frame " + std::to_string(verdict.frame) + ": " + verdict.detail;
     }
     return {};

@@ -59,8 +59,17 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
     const int count = static_cast<int>(replays.size());
     const int first = std::clamp(selected - kReplayListRows / 2, 0, std::max(0, count - kReplayListRows));
     for (int i = first; i < std::min(count, first + kReplayListRows); ++i) {
-        const Replay& r = replays[static_cast<std::size_t>(i)].replay;
+        const ReplayListing& listing = replays[static_cast<std::size_t>(i)];
+        const Replay& r = listing.replay;
         const int y = kListTop + (i - first) * kRowHeight + 6;
+        // A file that does not read: its name, and Z tells why.
+        if (!listing.error.empty()) {
+            const std::size_t slash = listing.path.find_last_of("/\\");
+            const std::string name = slash == std::string::npos ? listing.path : listing.path.substr(slash + 1);
+            KitDrawText(70, y, name.c_str(), KitRGB(255, 110, 90), 0);
+            KitDrawText(440, y, "読めません", KitRGB(255, 110, 90), 0);
+            continue;
+        }
         KitDrawText(70, y, LocalTime(r.recorded).c_str(), White(), 0);
         KitDrawText(250, y, kDifficultyNames[r.difficulty], White(), 0);
         KitDrawText(335, y, kOutcomeNames[static_cast<int>(r.outcome)], White(), 0);

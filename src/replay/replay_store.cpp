@@ -174,13 +174,14 @@ std::vector<ReplayListing> ListReplays() {
         }
         ReplayParse parsed = LoadReplayFile(folder + "/" + name);
         if (!parsed.error.empty()) {
+            listings.push_back({folder + "/" + name, Replay{}, std::move(parsed.error)});
             continue;
         }
         Replay& header = parsed.replay;
         header.carried.clear();
         header.pumps.clear();
         header.checks.clear();
-        listings.push_back({folder + "/" + name, std::move(header)});
+        listings.push_back({folder + "/" + name, std::move(header), {}});
     }
     return listings;
 }

@@ -33,6 +33,10 @@ void RemoveOrphanedReplayTemporaries();
 struct ReplayListing {
     std::string path;
     Replay replay;  // the header only: no input, checks or carried fields
+    // Empty when the file reads as a whole replay; else why not (as
+    // LoadReplayFile says it), and `replay` is empty.
+    std::string error;
 };
-// The folder's replays, newest first; files that do not read are skipped.
+// The folder's replays by the game's own names, newest first, those that do
+// not read included.
 std::vector<ReplayListing> ListReplays();

@@ -85,7 +85,13 @@ TEST_F(ReplayStoreTest, ABrokenFileIsNamedAndLeftAlone) {
     ASSERT_NE(SaveReplay(Game(1, 0, 10)), "");
     const fs::path broken = root_ / "replays" / "20261215-000200-easy.replay";
     std::ofstream(broken) << "shooting3d replay 1\ngame 0.1.0\n";
-    EXPECT_EQ(ListReplays().size(), 1U);
+    // Listed, newest first, with why it does not read, for the player to see.
+    const std::vector<ReplayListing> listed = ListReplays();
+    ASSERT_EQ(listed.size(), 2U);
+    EXPECT_EQ(listed[0].path, broken.string());
+    EXPECT_NE(listed[0].error.find("line 2: expected when it was recorded"), std::string::npos) << listed[0].error;
+    EXPECT_EQ(listed[1].error, "");
+    EXPECT_EQ(listed[1].replay.score, 10);
     const ReplayParse parsed = LoadReplayFile(broken.string());
     EXPECT_NE(parsed.error.find(broken.string() + ": line 2: expected when it was recorded"), std::string::npos)
         << parsed.error;
