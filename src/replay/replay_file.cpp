@@ -291,12 +291,12 @@ ReplayParse ParseReplay(std::string_view text) {
     }
     // The game ends with a check (unless it ended before its first frame),
     // on the last pump of its input and at the frame the header gives.
-    if (r.checks.empty() ? r.frames != 0
-                         : r.checks.back().frame != r.frames ||
-                               r.checks.back().pump != static_cast<int>(r.pumps.size())) {
-        return fail(r.checks.empty() || r.checks.back().frame != r.frames
-                        ? "the frame count is not where the checks end"
-                        : "the input runs past the game's end");
+    const ReplayCheck* last = r.checks.empty() ? nullptr : &r.checks.back();
+    if ((last == nullptr ? 0 : last->frame) != r.frames) {
+        return fail("the frame count is not where the checks end");
+    }
+    if (last != nullptr && last->pump != static_cast<int>(r.pumps.size())) {
+        return fail("the input runs past the game's end");
     }
     if (value.size() != 16 || !ParseNumber(value, r.digest, 16)) {
         return fail("expected the digest (16 hex digits)");
