@@ -43,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!BeginPlayback(replay).empty()) {
         return 0;
     }
-    RunPass();
-    RunMainLoop();
+    RunMainLoopFromPlay();
     EndPlayback();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "app/assets.h"
 #include "app/new_game.h"
+#include "app/play_screen.h"
 #include "app/player_files.h"
 #include "app/replays.h"
 #include "app/watch_replay.h"
@@ -31,7 +32,7 @@
 namespace {
 
 // Values of FrontEnd::screen.
-enum Screen : int {
+enum Page : int {
     kTitle = 0,
     kModeScreen = 1,
     kDifficultyMenu = 2,
@@ -86,6 +87,8 @@ struct FrontEnd {
     std::string replayMessage;
     // Passes the title has shown with no key held.
     int idlePasses = 0;
+    // A replay picked from the list, to watch once the input is handled.
+    std::string replayToWatch;
 };
 
 // A replay named on the command line, watched before the title's first
@@ -103,7 +106,6 @@ struct LastResult {
     ResultTallyTable tally;
 };
 LastResult lastResult;
-bool leftUnfinished = false;
 
 // Up and Down move a menu value within [low, high].
 void StepMenuValue(int& value, int low, int high) {
@@ -263,45 +265,17 @@ void SettleLatches(FrontEnd& fe) {
     fe.cursorGrow = 0;
 }
 
-// Plays the replay file in the window; empty when it played, else a line
-// saying why it could not (also on stderr).
-std::string WatchReplayFile(FrontEnd& fe, const std::string& path, WatchKind kind) {
-    const ReplayParse parsed = LoadReplayFile(path);
-    std::string problem = parsed.error.empty() ? WatchReplay(parsed.replay, kind) : parsed.error;
-    SettleLatches(fe);
-    if (!problem.empty()) {
-        problem = Quoted(problem);
-        persist::Report("cannot play the replay " + problem);
-    }
-    return problem;
-}
-
 void HandleReplays(FrontEnd& fe, bool z, bool x) {
     const int count = static_cast<int>(fe.replays.size());
     StepMenuValue(fe.replayRow, 0, std::max(count - 1, 0));
     GrowCursor(fe);
     if (z && count > 0) {
         RaiseCue(Cue::MenuConfirm);
-        fe.replayMessage =
-            WatchReplayFile(fe, fe.replays[static_cast<std::size_t>(fe.replayRow)].path, WatchKind::Replay);
-        if (!fe.replayMessage.empty()) {
-            fe.replayMessage = "再生できません: " + fe.replayMessage;
-        }
+        fe.replayToWatch = fe.replays[static_cast<std::size_t>(fe.replayRow)].path;
     } else if (x) {
         fe.screen = kTitle;
         fe.replays.clear();
         RaiseCue(Cue::MenuBack);
-    }
-}
-
-// The committed demo, after the title has sat without a key long enough.
-void PlayDemo(FrontEnd& fe) {
-    const std::string path = KitMediaFile(kDemoFile);
-    const std::string problem = path.empty() ? std::string("media/demo.replay: ") + "not found"
-                                             : WatchReplayFile(fe, path, WatchKind::Demo);
-    if (!problem.empty()) {
-        demoBroken = true;
-        titleNotice = "デモを再生できません: " + problem;
     }
 }
 
@@ -489,25 +463,106 @@ void DrawScreen(FrontEnd& fe) {
     }
 }
 
-}  // namespace
+// What the front end was doing when it opened the viewer.
+enum class Watching { None, StartupReplay, ListedReplay, Demo };
 
-void LeaveGameForTitle() {
-    GameSession.stage = 0;
-    leftUnfinished = true;
-}
+class FrontEndScreen final : public Screen {
+public:
+    Step Update() override {
+        // The frame after the pump that ended play (or started the
+        // program) opens the front end and shows nothing.
+        if (opening_) {
+            opening_ = false;
+            counted_ = false;
+            Open();
+            return Step::Stay(Show::Instant());
+        }
+        counted_ = true;
+        // The menus do not pause: a focus loss here is forgotten.
+        KitTakePauseRequest();
+        if (fe_.screen == kTitle && !startupReplay.empty()) {
+            return Watch(std::exchange(startupReplay, {}), WatchKind::Replay, Watching::StartupReplay);
+        }
+        if (HandleInput(fe_)) {
+            BeginGameRecording();
+            return Step::Push(MakePlayScreen());
+        }
+        if (!fe_.replayToWatch.empty()) {
+            return Watch(std::exchange(fe_.replayToWatch, {}), WatchKind::Replay, Watching::ListedReplay);
+        }
+        fe_.idlePasses = fe_.screen == kTitle && KitDeviceAnyKeyDown() == 0 ? fe_.idlePasses + 1 : 0;
+        if (fe_.idlePasses >= kIdlePassesBeforeDemo && demoEnabled && !demoBroken && !PlayingBack()) {
+            const std::string path = KitMediaFile(kDemoFile);
+            if (!path.empty()) {
+                return Watch(path, WatchKind::Demo, Watching::Demo);
+            }
+            demoBroken = true;
+            titleNotice = "デモを再生できません: media/demo.replay: not found";
+        }
+        UpdateLatches(fe_);
+        return Step::Stay();
+    }
 
-int RunFrontEnd() {
+    void Draw() override {
+        KitClearScreen();
+        KitSetBlend(0, 255);
+        KitSetTint(255, 255, 255);
+        KitSetFontStyle(2);
+        DrawScreen(fe_);
+        DrawFadeBox();
+        UpdateSound(MusicOfScreen(fe_.screen));
+    }
+
+    Step Finish() override {
+        // Uncovered by play's end: nothing to finish until it opens.
+        if (opening_) {
+            return Step::Stay();
+        }
+        if (counted_) {
+            GameSession.frameCounter += 1;
+        }
+        if (fe_.screen == kTitle) {
+            TitleReached();
+        }
+        return Step::Stay();
+    }
+
+    Step Uncovered() override {
+        if (watching_ != Watching::None) {
+            Watched(std::exchange(watching_, Watching::None), std::exchange(watchProblem_, {}));
+            return Step::Stay();
+        }
+        // Play has ended: every return to the front end starts afresh,
+        // from the next frame's pump.
+        fe_ = FrontEnd{};
+        opening_ = true;
+        return Step::Stay(Show::Instant());
+    }
+
+private:
+    void Open();
+    Step Watch(const std::string& path, WatchKind kind, Watching from);
+    void Watched(Watching from, std::string problem);
+
+    FrontEnd fe_;
+    bool opening_ = true;
+    // Whether this frame counts in GameSession.frameCounter: every frame
+    // but the opening one.
+    bool counted_ = false;
+    Watching watching_ = Watching::None;
+    std::string watchProblem_;
+};
+
+void FrontEndScreen::Open() {
     GameSession.fadeLevel = 255;
-    FrontEnd fe;
     // Keys still held from play (Esc that left it) are not new here.
-    fe.escapeLatch = KitKeyDown(KitKey::Escape);
-    fe.hLatch = KitKeyDown(KitKey::H);
-    fe.spaceLatch = KitKeyDown(KitKey::Space);
-    if (leftUnfinished) {
+    fe_.escapeLatch = KitKeyDown(KitKey::Escape);
+    fe_.hLatch = KitKeyDown(KitKey::H);
+    fe_.spaceLatch = KitKeyDown(KitKey::Space);
+    if (TakeGameLeft()) {
         // No tally for a game left unfinished; the title shows the last
         // finished one, or none.
         GameLeftForTitle();
-        leftUnfinished = false;
         if (lastResult.kept) {
             ResultTally = lastResult.tally;
         } else {
@@ -518,52 +573,58 @@ int RunFrontEnd() {
         // A game played back was kept when it was played.
         if (!PlayingBack()) {
             lastResult = LastResult{true, ResultTally};
-            fe.newRecord = KeepResult(GameSession.difficulty, ResultTally, RankLetterIndex(ResultTally.rating),
-                                      PlayerShip.hitPoints > 0);
+            fe_.newRecord = KeepResult(GameSession.difficulty, ResultTally, RankLetterIndex(ResultTally.rating),
+                                       PlayerShip.hitPoints > 0);
         }
-        fe.screen = kResultEntry;
+        fe_.screen = kResultEntry;
     }
     GameSession.stage = 1;
+}
 
-    for (;;) {
-        if (fe.screen == kTitle) {
-            TitleReached();
-        }
-        if (KitPumpMessages() != 0) {
-            return 1;
-        }
-        // The menus do not pause: a focus loss here is forgotten.
-        KitTakePauseRequest();
-        if (fe.screen == kTitle && !startupReplay.empty()) {
-            const std::string problem = WatchReplayFile(fe, std::exchange(startupReplay, {}), WatchKind::Replay);
-            if (!problem.empty()) {
-                titleNotice = "再生できません: " + problem;
-            }
-        }
-        if (HandleInput(fe)) {
-            BeginGameRecording();
-            return 0;
-        }
-        fe.idlePasses = fe.screen == kTitle && KitDeviceAnyKeyDown() == 0 ? fe.idlePasses + 1 : 0;
-        if (fe.idlePasses >= kIdlePassesBeforeDemo && demoEnabled && !demoBroken && !PlayingBack()) {
-            PlayDemo(fe);
-        }
-        UpdateLatches(fe);
+// The viewer takes this frame at once; a file that does not read is said
+// where the front end says such things.
+Step FrontEndScreen::Watch(const std::string& path, WatchKind kind, Watching from) {
+    const ReplayParse parsed = LoadReplayFile(path);
+    if (!parsed.error.empty()) {
+        Watched(from, parsed.error);
+        UpdateLatches(fe_);
+        return Step::Stay();
+    }
+    watching_ = from;
+    return Step::Push(MakeReplayViewer(parsed.replay, kind, watchProblem_, [] {
+        return std::unique_ptr<Screen>(std::make_unique<FrontEndScreen>());
+    }));
+}
 
-        KitClearScreen();
-        KitSetBlend(0, 255);
-        KitSetTint(255, 255, 255);
-        KitSetFontStyle(2);
-        DrawScreen(fe);
-        DrawFadeBox();
-        DrawWatchMark();
-        UpdateSound(MusicOfScreen(fe.screen));
-
-        KitPresent();
-        KitWaitVBlank(1);
-        GameSession.frameCounter += 1;
+// After a replay (or a try at one): the keys still held from watching it
+// are not new here, the title's idle clock starts again, and a replay that
+// could not be played, or went astray, is named.
+void FrontEndScreen::Watched(Watching from, std::string problem) {
+    SettleLatches(fe_);
+    if (problem.empty()) {
+        return;
+    }
+    problem = Quoted(problem);
+    persist::Report("cannot play the replay " + problem);
+    switch (from) {
+    case Watching::StartupReplay:
+        titleNotice = "再生できません: " + problem;
+        break;
+    case Watching::ListedReplay:
+        fe_.replayMessage = "再生できません: " + problem;
+        break;
+    case Watching::Demo:
+        demoBroken = true;
+        titleNotice = "デモを再生できません: " + problem;
+        break;
+    case Watching::None:
+        break;
     }
 }
+
+}  // namespace
+
+std::unique_ptr<Screen> MakeFrontEnd() { return std::make_unique<FrontEndScreen>(); }
 
 void WatchAtStart(const std::string& path) { startupReplay = path; }
 

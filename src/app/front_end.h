@@ -1,15 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
-// Runs the screens outside play until a game begins (0) or the window closes
-// (1). On return GameSession.stage is 1.
-int RunFrontEnd();
+#include "app/screen.h"
 
-// Ends the game in progress without a tally (Esc's menu, or Esc in the
-// how-to-play): the next pass enters the title, which shows the last game
-// played to its end.
-void LeaveGameForTitle();
+// The screens outside play: the title, its menus, the options and keys,
+// the replay list, the loading screen, and after a game its tally and
+// titles. Opens (on the frame after the pump that ended play) with the
+// last game's tally, or on the title; starts play when loading is done.
+std::unique_ptr<Screen> MakeFrontEnd();
 
 // The replay file to watch as the title first shows (--replay FILE).
 void WatchAtStart(const std::string& path);

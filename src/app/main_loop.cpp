@@ -1,191 +1,51 @@
 #include "app/main_loop.h"
 
+#include <memory>
+
 #include "app/assets.h"
 #include "app/front_end.h"
-#include "app/new_game.h"
-#include "app/pause_menu.h"
+#include "app/play_screen.h"
 #include "app/player_files.h"
 #include "app/replays.h"
-#include "app/watch_replay.h"
-#include "app/update_game.h"
-#include "frontend/fade_box.h"
-#include "frontend/hud.h"
-#include "frontend/pause_menu.h"
-#include "frontend/phase_overlay.h"
-#include "input/key_latch.h"
-#include "math/vec3.h"
+#include "app/screen.h"
 #include "platform/kit.h"
-#include "player/player_ship.h"
-#include "player/player_weapons.h"
-#include "render/world.h"
 #include "replay/replay_store.h"
 #include "sound/sound.h"
-#include "state/camera_rig.h"
 #include "state/game_session.h"
 #include "state/player_shot.h"
 #include "state/result_tally.h"
 
 namespace {
 
-// The fade level that darkens the paused frame.
-constexpr int kPauseFadeLevel = 30;
+// The run's screens; empty before the loop begins and once the run is over.
+ScreenStack screens;
 
-void DeriveCameraVectors(float yaw, float pitch, Vec3& forward, Vec3& up) {
-    forward = VecFromAngles(yaw, 90 - pitch, 1);
-    up = VecFromAngles(yaw, (90 - pitch) - 90, 1);
-}
-
-// Each drawn frame moves the eye a fifth of the remaining way to the goal
-// and turns the view by a 1 : 19 blend of the goal and current directions.
-void EaseMainCamera() {
-    CameraRigTable& rig = CameraRig;
-    rig.forward = KitNormalize(AddVec3(rig.goalForward, ScaleVec3(rig.forward, 19.0f)));
-    rig.up = KitNormalize(AddVec3(rig.goalUp, ScaleVec3(rig.up, 19.0f)));
-    rig.eye = AddVec3(ScaleVec3(SubVec3(rig.goalEye, rig.eye), 0.2f), rig.eye);
-}
-
-void DrawPauseLine() {
-    KitSetBlend(0, 255);
-    KitSetTint(255, 255, 255);
-    KitSetFontSize(24);
-    KitDrawText(0, 30, "ポーズ中    何かキーを押すと再開します", KitRGB(255, 255, 255), 0);
-}
-
-// Blocks until any key but M is pressed; the game does not advance
-// meanwhile, and M mutes or unmutes without ending the pause.
-void WaitOutPause() {
-    KitWaitVBlank(1);
-    for (;;) {
-        KitWaitAnyKey();
-        if (KitKeyDown(KitKey::M) == 0 || KitPumpMessages() != 0) {
-            break;
-        }
-        ToggleMute();
+void Begin(bool inPlay, bool inputTaken) {
+    screens = ScreenStack{};
+    // Play always lies over the front end, which it gives way to.
+    screens.Push(MakeFrontEnd());
+    if (inPlay) {
+        screens.Push(MakePlayScreen(inputTaken));
     }
 }
 
-void MeasureFrameTime() {
-    // Unsigned, so the 31-bit clock's wrap gives the right difference.
-    const std::uint32_t elapsed = static_cast<std::uint32_t>(KitNowMs()) - GameSession.lastFrameMs;
-    if (elapsed > 0) {
-        GameSession.measuredFps = 1000.0f / static_cast<float>(elapsed);
-    }
-    GameSession.lastFrameMs = static_cast<std::uint32_t>(KitNowMs());
-}
-
-// Esc's latch: outside the game's tables, like the key itself.
-std::int32_t escapeLatch = 0;
-
-// Ends the pause the way a key press does: the fade restarts from full
-// brightness and a held Space cannot pause again at once.
-void EndPause() {
-    ResumeSound();
-    GameSession.paused = 0;
-    GameSession.fadeLevel = 255;
-    GameSession.spaceLatch = 1;
-}
-
-void Carry(PauseChoice choice) {
-    switch (choice) {
-    case PauseChoice::Resume:
+void ShowFrame(const Show& show) {
+    switch (show.kind) {
+    case Show::Kind::Drawn:
+        screens.Draw();
+        KitPresent();
+        KitWaitVBlank(1);
         break;
-    case PauseChoice::Restart:
-        // The same difficulty, from the loading screen's reset.
-        GameSession.phase = 0;
-        ResetNewGame();
-        LoadModels();
+    case Show::Kind::Again:
+        KitPresentAgain();
+        KitWaitVBlank(1);
         break;
-    case PauseChoice::Title:
-        LeaveGameForTitle();
+    case Show::Kind::Waited:
+        KitWaitVBlank(show.ticks);
         break;
-    case PauseChoice::Quit:
-        // A replay of a game quit here ends where the game did; the viewer's
-        // window stays.
-        if (PlayingBack()) {
-            KitEndInputPlayback();
-        } else {
-            KitCloseWindow();
-        }
+    case Show::Kind::Instant:
         break;
     }
-    EndPause();
-    // The key that chose is not new to whatever comes next (the title's Z
-    // would otherwise open its menu at once).
-    UpdateKeyLatch(GameSession.zLatch, KitKey::Z);
-    UpdateKeyLatch(GameSession.xLatch, KitKey::X);
-    UpdateKeyLatch(GameSession.upLatch, KitKey::Up);
-    UpdateKeyLatch(GameSession.downLatch, KitKey::Down);
-}
-
-void DrawFrame() {
-    CameraRigTable& rig = CameraRig;
-    KitClearScreen();
-
-    // The sky camera's derived vectors take effect from the next frame, as
-    // the camera is already set.
-    const Vec3 skyEye = AddVec3(rig.skyOffset, rig.eye);
-    KitSetCamera(skyEye, AddVec3(skyEye, rig.skyForward), rig.skyUp);
-    if (rig.skyFromAngles == 1) {
-        DeriveCameraVectors(rig.skyYaw, rig.skyPitch, rig.skyForward, rig.skyUp);
-    }
-    DrawSky();
-
-    KitSetCamera(rig.eye, AddVec3(rig.forward, rig.eye), rig.up);
-    DrawWorld();
-    DrawHud();
-
-    if (rig.goalFromAngles == 1) {
-        DeriveCameraVectors(rig.goalYaw, rig.goalPitch, rig.goalForward, rig.goalUp);
-    }
-    EaseMainCamera();
-    DrawPhaseOverlay();
-    // The main camera is still the one the world was drawn with, which
-    // places the world's sounds.
-    UpdateSound(MusicOfPlay());
-
-    // Esc leaves the how-to-play for the title; in the stage it pauses with
-    // a menu. Losing the window's focus, or a game controller, pauses as
-    // Space does.
-    const bool escape = KeyNewlyPressed(KitKey::Escape, escapeLatch);
-    UpdateKeyLatch(escapeLatch, KitKey::Escape);
-    const bool inHowToPlay = GameSession.phase < 0;
-    if (escape && inHowToPlay && GameSession.stage == 1) {
-        LeaveGameForTitle();
-    }
-    const bool withMenu = escape && !inHowToPlay;
-    const bool pauseAsked = KitTakePauseRequest() != 0;
-    if ((KitKeyDown(KitKey::Space) != 0 && GameSession.spaceLatch == 0) || pauseAsked || withMenu) {
-        GameSession.fadeLevel = kPauseFadeLevel;
-        GameSession.paused = 1;
-        GameSession.spaceLatch = 1;
-        PauseSound();
-    }
-    if (GameSession.fadeLevel < 255) {
-        DrawFadeBox();
-    }
-    if (GameSession.paused != 0) {
-        if (withMenu) {
-            DrawPauseMenu(0);
-        } else {
-            DrawPauseLine();
-        }
-    }
-
-    DrawWatchMark();
-    KitPresent();
-    KitWaitVBlank(1);
-
-    if (GameSession.paused > 0) {
-        if (withMenu) {
-            Carry(RunPauseMenu());
-        } else {
-            WaitOutPause();
-            EndPause();
-        }
-        escapeLatch = KitKeyDown(KitKey::Escape);
-    }
-    UpdateKeyLatch(GameSession.spaceLatch, KitKey::Space);
-    MeasureFrameTime();
 }
 
 }  // namespace
@@ -215,32 +75,40 @@ int StartUp() {
     return 0;
 }
 
-void RunPass() {
-    // A run that ends on a front-end screen ends there, without a pass of play.
-    if (GameSession.stage == 0 && RunFrontEnd() != 0) {
-        return;
+void BeginMainLoop() { Begin(GameSession.stage != 0, false); }
+
+bool AdvanceFrame() {
+    if (screens.Empty()) {
+        return false;
     }
-    // Any of these may end the stage (stage 0); the pass still completes
-    // and the next one enters the front end.
-    if (GameSession.stage == 1) {
-        MovePlayer();
+    if (screens.BeginFrame()) {
+        KitPumpMessages();
     }
-    UpdatePlayer();
-    UpdatePlayerShots();
-    UpdateGame();
-    UpdateKeyLatch(GameSession.zLatch, KitKey::Z);
-    UpdateKeyLatch(GameSession.xLatch, KitKey::X);
-    DrawFrame();
-    GameSession.frameCounter += 1;
+    Show show;
+    if (const KitRunEnd why = KitRunEndReason(); why != KitRunEnd::Running) {
+        if (!screens.EndRun(why, show)) {
+            // The run's last pump: a recording's and a playback's last
+            // check are taken on the tables as the screens left them.
+            KitPumpMessages();
+            return false;
+        }
+    } else {
+        show = screens.Update();
+    }
+    ShowFrame(show);
+    screens.Finish();
+    return true;
 }
 
-std::int32_t EscapeLatch() { return escapeLatch; }
-
-void SetEscapeLatch(std::int32_t latch) { escapeLatch = latch; }
-
 void RunMainLoop() {
-    while (KitPumpMessages() == 0) {
-        RunPass();
+    BeginMainLoop();
+    while (AdvanceFrame()) {
+    }
+}
+
+void RunMainLoopFromPlay() {
+    Begin(true, true);
+    while (AdvanceFrame()) {
     }
 }
 

@@ -1,22 +1,25 @@
 #pragma once
 
-#include <cstdint>
-
 #include "app/command_line.h"
 
-// The whole program: start-up, the main loop until the window is closed,
-// and shutdown. -1 when the platform cannot start, else 0.
+// The whole program: start-up, the main loop until the run ends, and
+// shutdown. -1 when the platform cannot start, else 0.
 int RunGame(const CommandLine& line = {}, bool keepFiles = false);
 
 // Start-up: the kit, the screen, the glow images, the projection and the
 // initial session values. -1 when the kit cannot start.
 int StartUp();
-// One pass per 60 Hz tick until the window is closed.
-void RunMainLoop();
-// One game step and its drawn frame.
-void RunPass();
 
-// Esc's latch in play, which lives outside the game's tables like the key
-// itself; a replay carries it.
-std::int32_t EscapeLatch();
-void SetEscapeLatch(std::int32_t latch);
+// The one main loop, advanced a frame a call from outside: a desktop calls
+// it in a loop, a browser once an animation frame, the simulator as fast as
+// it can. Begins on the title, or in play when GameSession.stage is 1.
+void BeginMainLoop();
+// One frame: the pump, the top screen's update, its picture presented and
+// the wait for the 60 Hz tick. False once the run has ended (the window
+// closed, the key script or the replay ran out).
+bool AdvanceFrame();
+// BeginMainLoop, then frames until the run ends.
+void RunMainLoop();
+// The same for a replay whose playback has begun: its first frame plays on
+// the input the playback already gave.
+void RunMainLoopFromPlay();

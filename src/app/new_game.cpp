@@ -1,5 +1,7 @@
 #include "app/new_game.h"
 
+#include <utility>
+
 #include "math/vec3.h"
 #include "state/boss_unit.h"
 #include "state/camera_rig.h"
@@ -161,3 +163,16 @@ void ResetNewGame() {
         }
     }
 }
+
+namespace {
+
+bool gameLeft = false;
+
+}  // namespace
+
+void LeaveGameForTitle() {
+    GameSession.stage = 0;
+    gameLeft = true;
+}
+
+bool TakeGameLeft() { return std::exchange(gameLeft, false); }

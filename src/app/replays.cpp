@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "app/assets.h"
-#include "app/main_loop.h"
 #include "app/new_game.h"
 #include "frontend/results.h"
+#include "input/key_latch.h"
 #include "platform/kit.h"
 #include "replay/carried_tables.h"
 #include "replay/key_script.h"

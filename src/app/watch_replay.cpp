@@ -1,8 +1,8 @@
 #include "app/watch_replay.h"
 
-#include <memory>
+#include <utility>
 
-#include "app/main_loop.h"
+#include "app/play_screen.h"
 #include "app/replays.h"
 #include "frontend/replay_screens.h"
 #include "input/key_latch.h"
@@ -54,16 +54,8 @@ struct SavedWorld {
 
 constexpr int kTopSpeed = 8;
 
-struct Viewer {
-    WatchKind kind = WatchKind::Replay;
-    bool watching = false;
-    bool paused = false;
-    int speed = 1;
-};
-Viewer viewer;
-
 // The viewer's latches, on the devices themselves: the game sees the
-// recording.
+// recording. A key held as the viewer opens is not new to it.
 struct ViewerLatches {
     bool escape = true;
     bool space = true;
@@ -77,76 +69,155 @@ bool Newly(bool down, bool& latch) {
     return newly;
 }
 
-}  // namespace
+class ReplayViewer final : public Screen {
+public:
+    ReplayViewer(const Replay& replay, WatchKind kind, std::string& problem,
+                 std::function<std::unique_ptr<Screen>()> frontEnd)
+        : replay_(replay), kind_(kind), problem_(problem), frontEnd_(std::move(frontEnd)) {}
 
-std::string WatchReplay(const Replay& replay, WatchKind kind) {
-    // Some hundreds of kilobytes: not for the stack.
-    const auto saved = std::make_unique<SavedWorld>();
-    const std::string error = BeginPlayback(replay);
-    if (!error.empty()) {
-        saved->Restore();
-        return error;
-    }
-    viewer = Viewer{kind, true, false, 1};
-    ViewerLatches latches;
-    KitTakePressedScancode();
-    bool held = false;
-    bool leave = false;
-    RunPass();
-    while (!leave) {
-        KitHoldInputPlayback(held ? 1 : 0);
-        if (KitPumpMessages() != 0) {
-            break;
+    // A paused viewer holds the recording's input where it is.
+    bool BeginFrame() override {
+        if (ending_) {
+            return true;
         }
+        held_ = paused_;
+        KitHoldInputPlayback(held_ ? 1 : 0);
+        pumped_ = held_ || game_.BeginFrame();
+        return pumped_;
+    }
+
+    Step Update() override {
+        if (!started_) {
+            return Start();
+        }
+        if (pumped_) {
+            HandleKeys();
+        }
+        if (held_) {
+            return Step::Stay(Show::Again());
+        }
+        return Step::Stay(game_.Update());
+    }
+
+    void Draw() override {
+        game_.Draw();
+        DrawPlaybackMark(kind_ == WatchKind::Demo ? "DEMO" : "REPLAY", speed_);
+    }
+
+    Step Finish() override {
+        if (!held_) {
+            game_.Finish();
+        }
+        if (leaving_) {
+            Stop();
+            return Step::Pop();
+        }
+        return Step::Stay();
+    }
+
+    // The recording running out (or going astray, or quit from its pause
+    // menu) ends its game's screens; after the run's last pump the viewer
+    // leaves and the front end beneath goes on. Anything else ends the
+    // viewer with the run.
+    bool TakeRunEnd(KitRunEnd why, Step& step) override {
+        Show unused;
+        if (why != KitRunEnd::ReplayEnded) {
+            game_.EndRun(why, unused);
+            Stop();
+            return false;
+        }
+        if (!ending_) {
+            game_.EndRun(why, unused);
+            ending_ = true;
+            step = Step::Stay(Show::Instant());
+            return true;
+        }
+        Stop();
+        step = Step::Pop();
+        return true;
+    }
+
+private:
+    Step Start() {
+        started_ = true;
+        // Some hundreds of kilobytes: not for the stack.
+        saved_ = std::make_unique<SavedWorld>();
+        if (std::string error = BeginPlayback(replay_); !error.empty()) {
+            saved_->Restore();
+            problem_ = std::move(error);
+            return Step::Pop();
+        }
+        KitTakePressedScancode();
+        // The recording starts in play, on its first set of input.
+        game_.Push(frontEnd_());
+        game_.Push(MakePlayScreen(true));
+        return Step::Stay(game_.Update());
+    }
+
+    void HandleKeys() {
         // A tap can come and go between two pumps: the key's press counts
         // as well as its being held.
         const int pressed = KitTakePressedScancode();
         const auto tapped = [pressed](KitKey key) { return pressed == KitKeyScancode(key); };
-        if (kind == WatchKind::Demo) {
-            leave = Newly(KitDeviceAnyKeyDown() != 0, latches.any) || pressed != -1;
-        } else {
-            leave = Newly(KitDeviceKeyDown(KitKey::Escape) != 0, latches.escape) || tapped(KitKey::Escape);
-            if (Newly(KitDeviceKeyDown(KitKey::Space) != 0, latches.space) || tapped(KitKey::Space)) {
-                viewer.paused = !viewer.paused;
-                if (viewer.paused) {
-                    PauseSound();
-                } else {
-                    ResumeSound();
-                }
-            }
-            if (Newly(KitDeviceKeyDown(KitKey::Right) != 0, latches.right) || tapped(KitKey::Right)) {
-                viewer.speed = viewer.speed == kTopSpeed ? 1 : viewer.speed * 2;
-                KitSetFastForward(viewer.speed);
+        if (kind_ == WatchKind::Demo) {
+            leaving_ = Newly(KitDeviceAnyKeyDown() != 0, latches_.any) || pressed != -1;
+            return;
+        }
+        leaving_ = Newly(KitDeviceKeyDown(KitKey::Escape) != 0, latches_.escape) || tapped(KitKey::Escape);
+        if (Newly(KitDeviceKeyDown(KitKey::Space) != 0, latches_.space) || tapped(KitKey::Space)) {
+            paused_ = !paused_;
+            if (paused_) {
+                PauseSound();
+            } else {
+                ResumeSound();
             }
         }
-        // A pump that took a step of the recording owes the game its pass.
-        if (!held) {
-            RunPass();
-        } else {
-            KitPresentAgain();
-            KitWaitVBlank(1);
+        if (Newly(KitDeviceKeyDown(KitKey::Right) != 0, latches_.right) || tapped(KitKey::Right)) {
+            speed_ = speed_ == kTopSpeed ? 1 : speed_ * 2;
+            KitSetFastForward(speed_);
         }
-        held = viewer.paused;
     }
-    if (viewer.paused) {
-        ResumeSound();
-    }
-    KitSetFastForward(1);
-    // Found while it played, not at the end the viewer or the window's
-    // closing cut it short.
-    const bool astray = PlaybackWentAstray();
-    const PlaybackVerdict verdict = EndPlayback();
-    viewer = Viewer{};
-    saved->Restore();
-    // A replay that went its own way stopped there: say so.
-    if (astray) {
-        return "desync at frame " + std::to_string(verdict.frame) + ": " + verdict.detail;
-    }
-    return {};
-}
 
-void DrawWatchMark() {
-    if (viewer.watching) {
-        DrawPlaybackMark(viewer.kind == WatchKind::Demo ? "DEMO" : "REPLAY", viewer.speed);
+    // Ends the playback and puts the world back. A replay that went its
+    // own way stopped there: that is said; where the viewer or the
+    // window's closing cut it short is not.
+    void Stop() {
+        if (saved_ == nullptr) {
+            return;
+        }
+        if (paused_) {
+            ResumeSound();
+        }
+        KitSetFastForward(1);
+        const bool astray = PlaybackWentAstray();
+        const PlaybackVerdict verdict = EndPlayback();
+        saved_->Restore();
+        saved_.reset();
+        if (astray) {
+            problem_ = "desync at frame " + std::to_string(verdict.frame) + ": " + verdict.detail;
+        }
     }
+
+    Replay replay_;
+    WatchKind kind_;
+    std::string& problem_;
+    std::function<std::unique_ptr<Screen>()> frontEnd_;
+    std::unique_ptr<SavedWorld> saved_;
+    // The recorded game's own screens.
+    ScreenStack game_;
+    ViewerLatches latches_;
+    bool started_ = false;
+    bool paused_ = false;
+    bool held_ = false;
+    bool pumped_ = false;
+    bool leaving_ = false;
+    bool ending_ = false;
+    int speed_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> MakeReplayViewer(const Replay& replay, WatchKind kind, std::string& problem,
+                                         std::function<std::unique_ptr<Screen>()> frontEnd) {
+    return std::make_unique<ReplayViewer>(replay, kind, problem, std::move(frontEnd));
 }

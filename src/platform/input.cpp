@@ -350,11 +350,12 @@ void InputTick() {
     ++scriptTick;
 }
 
-bool ScriptExhausted() {
+KitRunEnd InputRunEnd() {
     if (playing) {
-        return tapeEnded;
+        return tapeEnded ? KitRunEnd::ReplayEnded : KitRunEnd::Running;
     }
-    return scripted && scriptTick >= static_cast<int>(std::max(script.size(), padScript.size()));
+    const bool exhausted = scripted && scriptTick >= static_cast<int>(std::max(script.size(), padScript.size()));
+    return exhausted ? KitRunEnd::ScriptEnded : KitRunEnd::Running;
 }
 
 bool AnyKeyDown() {
@@ -433,24 +434,7 @@ int KitTakePauseRequest() {
     return requested ? 1 : 0;
 }
 
-void KitWaitAnyKey() {
-    // Scripted input moves on one tick per check, like a poll every 1/60 s.
-    // A recording's pause passes at once: it holds input, not time.
-    const auto poll = [] {
-        if (kit::scripted && !kit::playing) {
-            KitWaitVBlank(1);
-        } else if (!kit::playing) {
-            SDL_Delay(5);
-        }
-        KitPumpMessages();
-    };
-    while (!kit::WindowClosed() && kit::AnyKeyDown()) {
-        poll();
-    }
-    while (!kit::WindowClosed() && !kit::AnyKeyDown()) {
-        poll();
-    }
-}
+int KitAnyKeyDown() { return kit::AnyKeyDown() ? 1 : 0; }
 
 void KitTestSetKeyScript(std::vector<KitKeySet> ticks) {
     kit::script = std::move(ticks);

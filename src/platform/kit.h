@@ -62,8 +62,13 @@ void KitSelectDrawTarget(int target);
 // either way; where the display runs at 60 Hz the buffer swap is synced to
 // its vertical blank, which is that same wait, and the picture is tear-free.
 void KitSetPresentVSync(int flag);
-// 0 while the window lives, non-zero once it has been closed.
+// Why a run ends: the window was closed (or KitCloseWindow), a test's key
+// script ran out, or a replay's input did (or KitEndInputPlayback).
+enum class KitRunEnd { Running, WindowClosed, ScriptEnded, ReplayEnded };
+// 0 while the run goes on, non-zero once it has ended (KitRunEndReason says
+// why).
 int KitPumpMessages();
+KitRunEnd KitRunEndReason();
 // The whole target to black, depth to the far plane.
 void KitClearScreen();
 // Shows the pass's frame, unless the pass is one the clock skips (below).
@@ -120,9 +125,9 @@ const char* KitScancodeName(int scancode);
 // The last key pressed on the keyboard since the last call, as a scancode;
 // -1 when none was.
 int KitTakePressedScancode();
-// Waits until no key is held, then until any key is pressed; returns early
-// once the window is closed.
-void KitWaitAnyKey();
+// 1 while any key or button is held, the game's or another; what ends a
+// pause.
+int KitAnyKeyDown();
 
 // ---- recorded input --------------------------------------------------------
 
@@ -136,9 +141,8 @@ std::vector<KitKeySet> KitStopInputRecording();
 // Sets recorded so far.
 int KitInputRecorded();
 // From now the game sees `pumps` instead of the devices: the first set at
-// once, the next at each pump. When a pump finds none left the run ends as
-// if the window were closed, until KitStopInputPlayback. A recording's
-// pause passes without waiting.
+// once, the next at each pump. When a pump finds none left the run ends
+// (KitRunEnd::ReplayEnded) until KitStopInputPlayback.
 void KitPlayInput(std::vector<KitKeySet> pumps);
 // While held, pumps keep the current set (a viewer pausing a replay).
 void KitHoldInputPlayback(int hold);

@@ -57,8 +57,9 @@ void InputPump();
 // Every window event passes here first: controllers come and go, focus.
 void InputEvent(const SDL_Event& event);
 bool AnyKeyDown();
-// A scripted run's window closes when its script runs out.
-bool ScriptExhausted();
+// A scripted run ends when its script runs out, a playback when its
+// recording does; Running otherwise.
+KitRunEnd InputRunEnd();
 
 // draw.cpp and view.cpp: render state and asset registries.
 void DrawStart();

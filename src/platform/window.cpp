@@ -216,7 +216,7 @@ void SetPassDrawn(bool drawn) {
 
 bool Drawing() { return started && passDrawn && !modes.nullDisplay; }
 
-bool WindowClosed() { return closed || ScriptExhausted(); }
+bool WindowClosed() { return KitRunEndReason() != KitRunEnd::Running; }
 
 bool IntegerScaling() { return integerScaling; }
 
@@ -327,6 +327,8 @@ int KitPumpMessages() {
     AudioPump();
     return WindowClosed() ? 1 : 0;
 }
+
+KitRunEnd KitRunEndReason() { return kit::closed ? KitRunEnd::WindowClosed : kit::InputRunEnd(); }
 
 void KitPresent() {
     if (!kit::started) {

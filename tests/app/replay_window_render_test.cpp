@@ -43,8 +43,7 @@ TEST(ReplayWindowTest, AGameRecordedOnTheRealClockPlaysBackHeadless) {
     KitTestSetModes(KitTestHeadless());
     ASSERT_EQ(StartUp(), 0);
     ASSERT_EQ(BeginPlayback(parsed.replay), "");
-    RunPass();
-    RunMainLoop();
+    RunMainLoopFromPlay();
     const PlaybackVerdict verdict = EndPlayback();
     KitShutdown();
     EXPECT_TRUE(verdict.matches) << "frame " << verdict.frame << ": " << verdict.detail;

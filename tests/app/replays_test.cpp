@@ -51,8 +51,7 @@ PlaybackVerdict PlayBack(const std::string& text) {
     EXPECT_EQ(StartUp(), 0);
     const std::string error = BeginPlayback(parsed.replay);
     EXPECT_EQ(error, "");
-    RunPass();
-    RunMainLoop();
+    RunMainLoopFromPlay();
     const PlaybackVerdict verdict = EndPlayback();
     KitShutdown();
     return verdict;

@@ -293,21 +293,16 @@ TEST_F(VirtualClockTest, SixtyTicksAreOneSecond) {
     EXPECT_EQ(KitNowMs(), 2000);
 }
 
-TEST_F(VirtualClockTest, WaitEndsEarlyWhenTheWindowCloses) {
+TEST_F(VirtualClockTest, WaitEndsEarlyWhenTheScriptRunsOut) {
     KitTestSetKeyScript(std::vector<KitKeySet>(3, 0));
     EXPECT_EQ(KitPumpMessages(), 0);
+    EXPECT_EQ(KitRunEndReason(), KitRunEnd::Running);
     KitWaitVBlank(10);
     EXPECT_EQ(KitTestScriptTick(), 3);
     EXPECT_NE(KitPumpMessages(), 0);
-}
-
-TEST_F(VirtualClockTest, WaitAnyKeyWaitsForReleaseThenPress) {
-    const KitKeySet z = KitKeyBit(KitKey::Z);
-    KitTestSetKeyScript({z, z, 0, 0, 0, z, z, z});
-    KitPumpMessages();
-    KitWaitAnyKey();
-    EXPECT_EQ(KitTestScriptTick(), 5);
-    EXPECT_EQ(KitKeyDown(KitKey::Z), 1);
+    EXPECT_EQ(KitRunEndReason(), KitRunEnd::ScriptEnded);
+    KitCloseWindow();
+    EXPECT_EQ(KitRunEndReason(), KitRunEnd::WindowClosed);
 }
 
 }  // namespace

@@ -85,12 +85,17 @@ TEST_F(PadTest, ADisconnectAsksForOnePauseAndTheLastDeviceUsedIsKnown) {
     EXPECT_EQ(pauses, (std::vector<int>{0, 0, 0, 1, 0}));
 }
 
-TEST_F(PadTest, APadButtonEndsAWaitForAnyKey) {
-    KitTestSetKeyScript(std::vector<KitKeySet>(6, 0));
-    KitTestSetPadScript({KitPadFrame{true}, KitPadFrame{true}, Pad(KitPadBit(KitPadButton::Start)), KitPadFrame{true},
-                         KitPadFrame{true}, KitPadFrame{true}});
-    KitWaitAnyKey();
-    EXPECT_EQ(KitTestScriptTick(), 2);
+// What ends a pause: a pad's button as much as a key.
+TEST_F(PadTest, APadButtonCountsAsAnyKey) {
+    KitTestSetKeyScript(std::vector<KitKeySet>(4, 0));
+    KitTestSetPadScript({KitPadFrame{true}, KitPadFrame{true}, Pad(KitPadBit(KitPadButton::Start)), KitPadFrame{true}});
+    std::vector<int> down;
+    for (int tick = 0; tick < 4; ++tick) {
+        KitPumpMessages();
+        down.push_back(KitAnyKeyDown());
+        KitWaitVBlank(1);
+    }
+    EXPECT_EQ(down, (std::vector<int>{0, 0, 1, 0}));
 }
 
 }  // namespace

@@ -303,8 +303,7 @@ int RunSimulator(int argc, char** argv, std::ostream& out, std::ostream& err) {
             err << "shooting3d-sim: " << Quoted(options.replayPath) << ": " << Quoted(problem) << '\n';
             return 2;
         }
-        RunPass();
-        RunMainLoop();
+        RunMainLoopFromPlay();
         verdict = EndPlayback();
     } else {
         // The kit closes the window when the key script runs out, which ends
