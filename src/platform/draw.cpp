@@ -61,7 +61,7 @@ void DrawStart() {
     fontSize = 16;
     fontStyle = 2;
     Renderer& renderer = ActiveRenderer();
-    renderer.SetBlend(0, 255);
+    renderer.SetBlend(kBlendOpaque, 255);
     renderer.SetTint(255, 255, 255);
     renderer.SetDepthTest(false);
     renderer.SetSampling(0);
@@ -92,8 +92,9 @@ KitColor KitRGB(int r, int g, int b) {
 void KitSetBlend(int mode, int amount) {
     Record("KitSetBlend", mode, amount);
     if (kit::Started()) {
-        const bool known = mode == 0 || mode == 1 || mode == 2 || mode == 11;
-        kit::ActiveRenderer().SetBlend(known ? mode : 0, kit::Clamp255(amount));
+        const bool known = mode == kit::kBlendOpaque || mode == kit::kBlendAlpha || mode == kit::kBlendAdditive ||
+                           mode == kit::kBlendMultiply;
+        kit::ActiveRenderer().SetBlend(known ? mode : kit::kBlendOpaque, kit::Clamp255(amount));
     }
 }
 
