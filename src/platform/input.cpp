@@ -17,6 +17,9 @@ constexpr float kStickDeadZone = 0.35f;
 constexpr float kTriggerPressed = 0.5f;
 
 bool scripted = false;
+// The real keyboard exists only with a window, and is not read while a
+// script plays.
+bool keyboardAvailable = false;
 std::vector<KitKeySet> script;
 std::vector<KitPadFrame> padScript;
 int scriptTick = 0;
@@ -183,9 +186,6 @@ void ClosePad(SDL_JoystickID instance) {
     }
 }
 
-// The real keyboard exists only with a window.
-bool KeyboardAvailable() { return !scripted && !Modes().nullDisplay; }
-
 void TakeScriptedInput() {
     const KitKeySet keys = ScriptKeysAtTick();
     const KitPadFrame pad = ScriptPadAtTick();
@@ -210,8 +210,9 @@ void TakeScriptedInput() {
 
 }  // namespace
 
-void InputStart(bool useScript) {
+void InputStart(bool useScript, bool withWindow) {
     scripted = useScript;
+    keyboardAvailable = withWindow && !useScript;
     scriptTick = 0;
     scriptedKeys = 0;
     scriptedPad = KitPadFrame{};
@@ -220,7 +221,7 @@ void InputStart(bool useScript) {
     pauseRequested = false;
     if (scripted) {
         TakeScriptedInput();
-    } else if (!Modes().nullDisplay && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    } else if (withWindow && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         // SDL reads SDL_GAMECONTROLLERCONFIG for pads its database lacks.
         // Pads already plugged in arrive as device-added events too.
         padsStarted = true;
@@ -300,14 +301,14 @@ void TakeFromTape() {
     tapeKeys = tape[tapeNext++];
 }
 
-void InputPump() {
+void InputPump(bool runGoesOn) {
     if (pumpHook) {
         pumpHook();
     }
     PumpDevices();
-    // The pump that finds the window closed ends the run: the game takes
-    // nothing from it, so a playback ends at the same place by running out.
-    if (recording && !WindowClosed()) {
+    // The pump that finds the run ended takes nothing the game will see, so
+    // a playback ends at the same place by running out.
+    if (recording && runGoesOn) {
         recorded.push_back(SeenInput());
     }
     if (playing) {
@@ -326,6 +327,7 @@ void InputStop() {
         padsStarted = false;
     }
     scripted = false;
+    keyboardAvailable = false;
     recording = false;
     recorded.clear();
     playing = false;
@@ -372,7 +374,7 @@ bool DeviceAnyKeyDown() {
     if (scripted) {
         return scriptedKeys != 0;
     }
-    if (!KeyboardAvailable()) {
+    if (!keyboardAvailable) {
         return false;
     }
     int count = 0;
@@ -401,7 +403,7 @@ int KitDeviceKeyDown(KitKey key) {
     if (kit::scripted) {
         return (kit::scriptedKeys & KitKeyBit(key)) != 0 ? 1 : 0;
     }
-    if (!kit::KeyboardAvailable()) {
+    if (!kit::keyboardAvailable) {
         return 0;
     }
     return SDL_GetKeyboardState(nullptr)[kit::ScancodeOf(key)] != 0 ? 1 : 0;

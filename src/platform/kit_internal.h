@@ -14,8 +14,9 @@ union SDL_Event;
 
 namespace kit {
 
-// window.cpp: the display seam and the kit's lifetime. Kept here, where
-// every drawing operation (thousands a frame) reads them without a call.
+// window.cpp: the display seam. Kept here, where every drawing operation
+// (thousands a frame) reads them without a call; run.cpp starts and stops
+// the kit.
 struct LiveDisplay {
     bool started = false;
     // The renderer of the pass now running: the display's, or in a pass
@@ -28,33 +29,46 @@ inline LiveDisplay liveDisplay;
 inline bool Started() { return liveDisplay.started; }
 inline Renderer& ActiveRenderer() { return *liveDisplay.active; }
 const KitTestModes& Modes();
+// Opens what the test modes ask for (a window with OpenGL 3.3, or the null
+// renderer) and the font beside it; false after one line on stderr.
+// `vsyncPaced`: the buffer swap waits for a 60 Hz display's blank.
+bool DisplayStart(bool& vsyncPaced);
+void DisplayStop();
+// The window's next event, if there is a window and an event.
+bool NextWindowEvent(SDL_Event& event);
+// Closing the window, and F11 or Alt+Enter toggling fullscreen.
+void WindowEvent(const SDL_Event& event);
 // Set at each tick for the pass that follows it.
 void SetPassDrawn(bool drawn);
+bool PassDrawn();
 // Whether anything drawn now reaches a picture: false on the null display
 // and in a pass that is not presented.
 bool Drawing();
-bool WindowClosed();
+// Shows the target in the window; `again`: the same picture once more.
+void PresentTarget(bool again);
+bool CloseRequested();
 bool IntegerScaling();
-void CloseWindow();
 
 // pacing.cpp: the clock seam. One tick is one 60 Hz step.
 void ClockStart(bool virtualClock, bool vsyncPaced);
 void ClockStop();
-// At the end of each KitWaitVBlank tick: waits for the next step and
-// decides whether the following pass is drawn.
-void ClockTick();
+// Waits for the next step; whether the pass that follows is drawn.
+bool ClockTick();
+// Counts the tick (tests watch it).
+void ClockTickEnded();
 // Right after a frame is shown.
 void ClockNotePresent();
-// KitWaitVBlank ticks since KitInit: the frame number sounds are stamped with.
+// Ticks since KitInit: the frame number sounds are stamped with.
 int ClockTicks();
 
 // input.cpp: the input seam. The script advances one tick per clock tick;
 // keys change only when messages are pumped.
-void InputStart(bool scripted);
+void InputStart(bool scripted, bool withWindow);
 void InputStop();
 void InputTick();
-void InputPump();
-// Every window event passes here first: controllers come and go, focus.
+// `runGoesOn`: false once the run has ended, when the pump takes nothing.
+void InputPump(bool runGoesOn);
+// Every window event passes here too: controllers come and go, focus.
 void InputEvent(const SDL_Event& event);
 bool AnyKeyDown();
 // A scripted run ends when its script runs out, a playback when its

@@ -210,7 +210,6 @@ void ClockStart(bool useVirtualClock, bool paceByVsync) {
     schedule.Start(0.0);
     firstFrameSeen = false;
     stats.Clear();
-    SetPassDrawn(true);
 }
 
 void ClockStop() {
@@ -238,14 +237,13 @@ void ClockNotePresent() {
 
 int ClockTicks() { return tickCount; }
 
-void ClockTick() {
+bool ClockTick() {
     const bool presented = presentedThisPass;
     presentedThisPass = false;
     if (virtualClock) {
         ++virtualTicks;
         // Only fast-forward skips drawing here: virtual time is never late.
-        SetPassDrawn(schedule.EndPass(static_cast<double>(virtualTicks) / 60.0, false, false).draw);
-        return;
+        return schedule.EndPass(static_cast<double>(virtualTicks) / 60.0, false, false).draw;
     }
     const bool drawn = schedule.Drawing();
     const double now = Seconds();
@@ -262,7 +260,14 @@ void ClockTick() {
         }
     }
     lastTickEnd = end;
-    SetPassDrawn(next.draw);
+    return next.draw;
+}
+
+void ClockTickEnded() {
+    ++tickCount;
+    if (tickHook) {
+        tickHook(tickCount);
+    }
 }
 
 }  // namespace kit
@@ -275,17 +280,6 @@ int KitNowMs() {
         ms = static_cast<std::uint64_t>(kit::Seconds() * 1000.0);
     }
     return static_cast<int>(ms & 0x7FFFFFFFU);
-}
-
-void KitWaitVBlank(int count) {
-    for (int i = 0; i < count && !kit::WindowClosed(); ++i) {
-        kit::ClockTick();
-        kit::InputTick();
-        ++kit::tickCount;
-        if (kit::tickHook) {
-            kit::tickHook(kit::tickCount);
-        }
-    }
 }
 
 void KitSetFastForward(int stepsPerDrawnFrame) { kit::schedule.SetFastForward(stepsPerDrawnFrame); }

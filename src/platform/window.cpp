@@ -216,11 +216,70 @@ void SetPassDrawn(bool drawn) {
 
 bool Drawing() { return started && passDrawn && !modes.nullDisplay; }
 
-bool WindowClosed() { return KitRunEndReason() != KitRunEnd::Running; }
-
 bool IntegerScaling() { return integerScaling; }
 
-void CloseWindow() { closed = true; }
+bool CloseRequested() { return closed; }
+
+bool DisplayStart(bool& vsyncPaced) {
+    modes = requestedModes;
+    // Without a window there is no keyboard: a headless run is scripted.
+    modes.scriptedInput = modes.scriptedInput || modes.nullDisplay;
+    closed = false;
+    vsyncPaced = false;
+    if (modes.nullDisplay) {
+        renderer = MakeNullRenderer();
+        FontOpen();
+    } else {
+        // Loading the OpenGL driver is the longest part of starting (Mesa's
+        // software one brings all of LLVM); finding and opening the font,
+        // which touches neither SDL nor OpenGL, runs beside it.
+        std::thread font(FontOpen);
+        const bool opened = OpenDisplay();
+        font.join();
+        if (!opened) {
+            FontClose();
+            return false;
+        }
+        vsyncPaced = SetUpSwapPacing();
+    }
+    active = renderer.get();
+    passDrawn = true;
+    return true;
+}
+
+void DisplayStop() {
+    FontClose();
+    if (window != nullptr) {
+        CloseDisplay();
+    }
+    renderer.reset();
+    active = nullptr;
+    passDrawn = true;
+    presentHook = nullptr;
+    requestedModes = KitTestModes{};
+    modes = KitTestModes{};
+}
+
+bool NextWindowEvent(SDL_Event& event) { return window != nullptr && SDL_PollEvent(&event) != 0; }
+
+void WindowEvent(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+        closed = true;
+    } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+               (event.key.keysym.scancode == SDL_SCANCODE_F11 ||
+                (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0))) {
+        ToggleFullscreen();
+    }
+}
+
+bool PassDrawn() { return passDrawn; }
+
+void PresentTarget(bool again) {
+    renderer->Present();
+    if (!again && presentHook) {
+        presentHook();
+    }
+}
 
 }  // namespace kit
 
@@ -260,45 +319,6 @@ void KitSetIntegerScaling(int flag) { kit::integerScaling = flag != 0; }
 
 void KitSetWindowTitle(const char* utf8Text) { kit::title = utf8Text != nullptr ? utf8Text : ""; }
 
-int KitInit() {
-    using namespace kit;
-    if (started) {
-        return 0;
-    }
-    modes = requestedModes;
-    // Without a window there is no keyboard: a headless run is scripted.
-    modes.scriptedInput = modes.scriptedInput || modes.nullDisplay;
-    closed = false;
-    bool vsyncPaced = false;
-    if (modes.nullDisplay) {
-        renderer = MakeNullRenderer();
-        FontOpen();
-    } else {
-        // Loading the OpenGL driver is the longest part of starting (Mesa's
-        // software one brings all of LLVM); finding and opening the font,
-        // which touches neither SDL nor OpenGL, runs beside it.
-        std::thread font(FontOpen);
-        const bool opened = OpenDisplay();
-        font.join();
-        if (!opened) {
-            FontClose();
-            return -1;
-        }
-        vsyncPaced = SetUpSwapPacing();
-    }
-    ForgetMissingMedia();
-    started = true;
-    active = renderer.get();
-    passDrawn = true;
-    ClockStart(modes.virtualClock, vsyncPaced);
-    InputStart(modes.scriptedInput);
-    RandomStart();
-    DrawStart();
-    ViewStart();
-    AudioStart(modes.recordedAudio);
-    return 0;
-}
-
 void KitSetScreenMode(int width, int height, int colourBits, int refreshHz) {
     // The target is fixed at 640x480, 16-bit, paced at 60 Hz.
     kit::Record("KitSetScreenMode", width, height, colourBits, refreshHz);
@@ -307,76 +327,6 @@ void KitSetScreenMode(int width, int height, int colourBits, int refreshHz) {
 void KitSelectDrawTarget(int target) { kit::Record("KitSelectDrawTarget", target); }
 
 void KitSetPresentVSync(int flag) { kit::Record("KitSetPresentVSync", flag); }
-
-int KitPumpMessages() {
-    using namespace kit;
-    if (window != nullptr) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-            InputEvent(event);
-            if (event.type == SDL_QUIT) {
-                closed = true;
-            } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
-                       (event.key.keysym.scancode == SDL_SCANCODE_F11 ||
-                        (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0))) {
-                ToggleFullscreen();
-            }
-        }
-    }
-    InputPump();
-    AudioPump();
-    return WindowClosed() ? 1 : 0;
-}
-
-KitRunEnd KitRunEndReason() { return kit::closed ? KitRunEnd::WindowClosed : kit::InputRunEnd(); }
-
-void KitPresent() {
-    if (!kit::started) {
-        return;
-    }
-    kit::Record("KitPresent");
-    if (!kit::passDrawn) {
-        return;
-    }
-    kit::renderer->Present();
-    if (kit::presentHook) {
-        kit::presentHook();
-    }
-    kit::ClockNotePresent();
-}
-
-void KitPresentAgain() {
-    if (!kit::started) {
-        return;
-    }
-    kit::Record("KitPresentAgain");
-    // Nothing has been drawn since the last presentation (a skipped pass
-    // draws nowhere), so presenting shows the same target again.
-    kit::renderer->Present();
-    kit::ClockNotePresent();
-}
-
-void KitShutdown() {
-    using namespace kit;
-    if (!started) {
-        return;
-    }
-    AudioStop();
-    DrawStop();
-    InputStop();
-    ClockStop();
-    FontClose();
-    if (window != nullptr) {
-        CloseDisplay();
-    }
-    renderer.reset();
-    active = nullptr;
-    passDrawn = true;
-    presentHook = nullptr;
-    started = false;
-    requestedModes = KitTestModes{};
-    modes = KitTestModes{};
-}
 
 void KitTestSetModes(const KitTestModes& modes) { kit::requestedModes = modes; }
 
