@@ -72,14 +72,6 @@ struct FrontEnd {
     int optionRow = 0;
     int keyRow = 0;
     bool waitingForKey = false;
-    std::int32_t leftLatch = 0;
-    std::int32_t rightLatch = 0;
-    std::int32_t oLatch = 0;
-    std::int32_t spaceLatch = 0;
-    // Esc and H: latches outside the game's tables, like the keys.
-    std::int32_t escapeLatch = 0;
-    std::int32_t hLatch = 0;
-    std::int32_t rLatch = 0;
     // The replays' list while it shows, its cursor, and why the last replay
     // picked could not be played.
     std::vector<ReplayListing> replays;
@@ -181,8 +173,8 @@ void ChangeOption(int row, int direction) {
 void HandleOptions(FrontEnd& fe, bool z, bool x) {
     StepMenuValue(fe.optionRow, 0, kOptionRows - 1);
     GrowCursor(fe);
-    const bool left = KeyNewlyPressed(KitKey::Left, fe.leftLatch);
-    const bool right = KeyNewlyPressed(KitKey::Right, fe.rightLatch);
+    const bool left = KitKeyPressed(KitKey::Left) != 0;
+    const bool right = KitKeyPressed(KitKey::Right) != 0;
     if (left || right) {
         ChangeOption(fe.optionRow, right ? 1 : -1);
     }
@@ -245,22 +237,14 @@ void HandleKeys(FrontEnd& fe, bool z, bool x) {
     }
 }
 
-// Input for the current screen. True once play begins.
-// After a replay the keys still held from watching it are not new here,
-// and the title's idle clock starts again.
+// After a replay the keys still held from watching it are not new to the
+// game's latches, and the title's idle clock starts again.
 void SettleLatches(FrontEnd& fe) {
     GameSessionTable& session = GameSession;
     session.upLatch = KitKeyDown(KitKey::Up);
     session.downLatch = KitKeyDown(KitKey::Down);
     session.zLatch = KitKeyDown(KitKey::Z);
     session.xLatch = KitKeyDown(KitKey::X);
-    fe.escapeLatch = KitKeyDown(KitKey::Escape);
-    fe.hLatch = KitKeyDown(KitKey::H);
-    fe.rLatch = KitKeyDown(KitKey::R);
-    fe.oLatch = KitKeyDown(KitKey::O);
-    fe.spaceLatch = KitKeyDown(KitKey::Space);
-    fe.leftLatch = KitKeyDown(KitKey::Left);
-    fe.rightLatch = KitKeyDown(KitKey::Right);
     fe.idlePasses = 0;
     fe.cursorGrow = 0;
 }
@@ -279,16 +263,17 @@ void HandleReplays(FrontEnd& fe, bool z, bool x) {
     }
 }
 
+// Input for the current screen. True once play begins.
 bool HandleInput(FrontEnd& fe) {
     GameSessionTable& session = GameSession;
     const bool z = KeyNewlyPressed(KitKey::Z, session.zLatch);
-    const bool escape = KeyNewlyPressed(KitKey::Escape, fe.escapeLatch);
+    const bool escape = KitKeyPressed(KitKey::Escape) != 0;
     // Esc is X in the menus; on the title it quits.
     const bool x = KeyNewlyPressed(KitKey::X, session.xLatch) || (escape && fe.screen != kTitle);
     switch (fe.screen) {
     case kTitle:
         ConfirmOrBack(fe, z, false, kDifficultyMenu, kTitle);
-        if (!z && KeyNewlyPressed(KitKey::H, fe.hLatch)) {
+        if (!z && KitKeyPressed(KitKey::H) != 0) {
             fe.howToPlay = true;
             fe.screen = kLoading;
             RaiseCue(Cue::MenuConfirm);
@@ -296,7 +281,7 @@ bool HandleInput(FrontEnd& fe) {
         if (escape) {
             KitCloseWindow();
         }
-        if (!z && KeyNewlyPressed(KitKey::R, fe.rLatch)) {
+        if (!z && KitKeyPressed(KitKey::R) != 0) {
             fe.screen = kReplays;
             fe.replays = ListReplays();
             fe.replayRow = 0;
@@ -305,7 +290,7 @@ bool HandleInput(FrontEnd& fe) {
             RaiseCue(Cue::MenuConfirm);
         }
         // O, or a pad's Start, opens the options.
-        if (!z && (KeyNewlyPressed(KitKey::O, fe.oLatch) || KeyNewlyPressed(KitKey::Space, fe.spaceLatch))) {
+        if (!z && (KitKeyPressed(KitKey::O) != 0 || KitKeyPressed(KitKey::Space) != 0)) {
             fe.screen = kOptions;
             fe.optionRow = 0;
             fe.cursorGrow = 0;
@@ -388,13 +373,6 @@ void UpdateLatches(FrontEnd& fe) {
     UpdateKeyLatch(session.downLatch, KitKey::Down);
     UpdateKeyLatch(session.zLatch, KitKey::Z);
     UpdateKeyLatch(session.xLatch, KitKey::X);
-    UpdateKeyLatch(fe.escapeLatch, KitKey::Escape);
-    UpdateKeyLatch(fe.hLatch, KitKey::H);
-    UpdateKeyLatch(fe.rLatch, KitKey::R);
-    UpdateKeyLatch(fe.leftLatch, KitKey::Left);
-    UpdateKeyLatch(fe.rightLatch, KitKey::Right);
-    UpdateKeyLatch(fe.oLatch, KitKey::O);
-    UpdateKeyLatch(fe.spaceLatch, KitKey::Space);
 }
 
 // The title's music on the title and the menus; quiet while loading; the
@@ -555,10 +533,6 @@ private:
 
 void FrontEndScreen::Open() {
     GameSession.fadeLevel = 255;
-    // Keys still held from play (Esc that left it) are not new here.
-    fe_.escapeLatch = KitKeyDown(KitKey::Escape);
-    fe_.hLatch = KitKeyDown(KitKey::H);
-    fe_.spaceLatch = KitKeyDown(KitKey::Space);
     if (TakeGameLeft()) {
         // No tally for a game left unfinished; the title shows the last
         // finished one, or none.

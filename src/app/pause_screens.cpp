@@ -1,11 +1,8 @@
 #include "app/pause_screens.h"
 
-#include <cstdint>
-
 #include "app/replays.h"
 #include "cues/cues.h"
 #include "frontend/pause_menu.h"
-#include "input/key_latch.h"
 #include "platform/kit.h"
 #include "sound/sound.h"
 
@@ -58,24 +55,6 @@ private:
     State state_ = State::Opening;
 };
 
-// The menu keeps latches of its own: the game's are frozen with the game.
-// A key already held when the menu opens counts as seen.
-struct MenuLatches {
-    std::int32_t up = 0;
-    std::int32_t down = 0;
-    std::int32_t z = 0;
-    std::int32_t x = 0;
-    std::int32_t escape = 0;
-
-    void Update() {
-        UpdateKeyLatch(up, KitKey::Up);
-        UpdateKeyLatch(down, KitKey::Down);
-        UpdateKeyLatch(z, KitKey::Z);
-        UpdateKeyLatch(x, KitKey::X);
-        UpdateKeyLatch(escape, KitKey::Escape);
-    }
-};
-
 class PauseMenu final : public Screen {
 public:
     explicit PauseMenu(PauseChoice& choice) : choice_(choice) {}
@@ -86,20 +65,20 @@ public:
     Step Update() override {
         if (opening_) {
             opening_ = false;
-            latches_.Update();
             return Step::Stay();
         }
-        if (KeyNewlyPressed(KitKey::Up, latches_.up)) {
+        // The game's own latches are frozen with the game: the menu reads
+        // the keys' edges, so a key already held as it opened is not new.
+        if (KitKeyPressed(KitKey::Up) != 0) {
             selected_ = (selected_ + kPauseMenuItems - 1) % kPauseMenuItems;
             RaiseCue(Cue::MenuMove);
         }
-        if (KeyNewlyPressed(KitKey::Down, latches_.down)) {
+        if (KitKeyPressed(KitKey::Down) != 0) {
             selected_ = (selected_ + 1) % kPauseMenuItems;
             RaiseCue(Cue::MenuMove);
         }
-        const bool z = KeyNewlyPressed(KitKey::Z, latches_.z);
-        const bool back = KeyNewlyPressed(KitKey::X, latches_.x) || KeyNewlyPressed(KitKey::Escape, latches_.escape);
-        latches_.Update();
+        const bool z = KitKeyPressed(KitKey::Z) != 0;
+        const bool back = KitKeyPressed(KitKey::X) != 0 || KitKeyPressed(KitKey::Escape) != 0;
         if (z) {
             RaiseCue(Cue::MenuConfirm);
             UpdateSound(Music::Keep);
@@ -121,7 +100,6 @@ public:
 private:
     PauseChoice& choice_;
     bool opening_ = true;
-    MenuLatches latches_;
     int selected_ = 0;
 };
 

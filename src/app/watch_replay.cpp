@@ -54,21 +54,6 @@ struct SavedWorld {
 
 constexpr int kTopSpeed = 8;
 
-// The viewer's latches, on the devices themselves: the game sees the
-// recording. A key held as the viewer opens is not new to it.
-struct ViewerLatches {
-    bool escape = true;
-    bool space = true;
-    bool right = true;
-    bool any = true;
-};
-
-bool Newly(bool down, bool& latch) {
-    const bool newly = down && !latch;
-    latch = down;
-    return newly;
-}
-
 class ReplayViewer final : public Screen {
 public:
     ReplayViewer(const Replay& replay, WatchKind kind, std::string& problem,
@@ -159,12 +144,14 @@ private:
         // as well as its being held.
         const int pressed = KitTakePressedScancode();
         const auto tapped = [pressed](KitKey key) { return pressed == KitKeyScancode(key); };
+        // The viewer's keys are the devices' own: the game sees the
+        // recording.
         if (kind_ == WatchKind::Demo) {
-            leaving_ = Newly(KitDeviceAnyKeyDown() != 0, latches_.any) || pressed != -1;
+            leaving_ = KitDeviceAnyKeyPressed() != 0 || pressed != -1;
             return;
         }
-        leaving_ = Newly(KitDeviceKeyDown(KitKey::Escape) != 0, latches_.escape) || tapped(KitKey::Escape);
-        if (Newly(KitDeviceKeyDown(KitKey::Space) != 0, latches_.space) || tapped(KitKey::Space)) {
+        leaving_ = KitDeviceKeyPressed(KitKey::Escape) != 0 || tapped(KitKey::Escape);
+        if (KitDeviceKeyPressed(KitKey::Space) != 0 || tapped(KitKey::Space)) {
             paused_ = !paused_;
             if (paused_) {
                 PauseSound();
@@ -172,7 +159,7 @@ private:
                 ResumeSound();
             }
         }
-        if (Newly(KitDeviceKeyDown(KitKey::Right) != 0, latches_.right) || tapped(KitKey::Right)) {
+        if (KitDeviceKeyPressed(KitKey::Right) != 0 || tapped(KitKey::Right)) {
             speed_ = speed_ == kTopSpeed ? 1 : speed_ * 2;
             KitSetFastForward(speed_);
         }
@@ -205,7 +192,6 @@ private:
     std::unique_ptr<SavedWorld> saved_;
     // The recorded game's own screens.
     ScreenStack game_;
-    ViewerLatches latches_;
     bool started_ = false;
     bool paused_ = false;
     bool held_ = false;

@@ -52,6 +52,31 @@ bool tapeEnded = false;
 KitKeySet tapeKeys = 0;
 std::function<void()> pumpHook;
 
+// Key edges, taken once a pump: the keys the game sees (a playback's, or the
+// devices') and the devices' own, at this pump and at the one before.
+struct Edges {
+    KitKeySet now = 0;
+    KitKeySet before = 0;
+    bool anyNow = false;
+    bool anyBefore = false;
+
+    void Take(KitKeySet keys, bool any) {
+        before = now;
+        anyBefore = anyNow;
+        now = keys;
+        anyNow = any;
+    }
+    // A change of source is not a press: what is held then counts as held.
+    void Settle(KitKeySet keys, bool any) {
+        now = before = keys;
+        anyNow = anyBefore = any;
+    }
+    bool Pressed(KitKeySet bit) const { return (now & bit) != 0 && (before & bit) == 0; }
+    bool AnyPressed() const { return anyNow && !anyBefore; }
+};
+Edges gameEdges;
+Edges deviceEdges;
+
 KitKeySet ScriptKeysAtTick() {
     return scriptTick < static_cast<int>(script.size()) ? script[static_cast<std::size_t>(scriptTick)] : 0;
 }
@@ -257,14 +282,20 @@ void InputEvent(const SDL_Event& event) {
 
 bool DeviceAnyKeyDown();
 
-// What a pass can see of the input now, as one set.
-KitKeySet SeenInput() {
+// The keys `down` says are held, as one set.
+KitKeySet KeysHeld(int (*down)(KitKey)) {
     KitKeySet keys = 0;
     for (int k = 0; k < kKeyCount; ++k) {
-        if (KitKeyDown(static_cast<KitKey>(k)) != 0) {
+        if (down(static_cast<KitKey>(k)) != 0) {
             keys |= KitKeyBit(static_cast<KitKey>(k));
         }
     }
+    return keys;
+}
+
+// What a pass can see of the input now, as one set.
+KitKeySet SeenInput() {
+    KitKeySet keys = KeysHeld(KitKeyDown);
     if (keys == 0 && AnyKeyDown()) {
         keys |= kKitOtherKeyBit;
     }
@@ -272,6 +303,11 @@ KitKeySet SeenInput() {
         keys |= kKitPauseAskedBit;
     }
     return keys;
+}
+
+void SettleEdges() {
+    gameEdges.Settle(KeysHeld(KitKeyDown), AnyKeyDown());
+    deviceEdges.Settle(KeysHeld(KitDeviceKeyDown), DeviceAnyKeyDown());
 }
 
 void PumpDevices() {
@@ -315,6 +351,8 @@ void InputPump(bool runGoesOn) {
         TakeFromTape();
         pauseRequested = (tapeKeys & kKitPauseAskedBit) != 0;
     }
+    gameEdges.Take(KeysHeld(KitKeyDown), AnyKeyDown());
+    deviceEdges.Take(KeysHeld(KitDeviceKeyDown), DeviceAnyKeyDown());
 }
 
 void InputStop() {
@@ -328,6 +366,8 @@ void InputStop() {
     }
     scripted = false;
     keyboardAvailable = false;
+    gameEdges = Edges{};
+    deviceEdges = Edges{};
     recording = false;
     recorded.clear();
     playing = false;
@@ -395,6 +435,12 @@ int KitKeyDown(KitKey key) {
     }
     return KitDeviceKeyDown(key);
 }
+
+int KitKeyPressed(KitKey key) { return kit::gameEdges.Pressed(KitKeyBit(key)) ? 1 : 0; }
+
+int KitDeviceKeyPressed(KitKey key) { return kit::deviceEdges.Pressed(KitKeyBit(key)) ? 1 : 0; }
+
+int KitDeviceAnyKeyPressed() { return kit::deviceEdges.AnyPressed() ? 1 : 0; }
 
 int KitDeviceKeyDown(KitKey key) {
     if ((kit::padKeys & KitKeyBit(key)) != 0) {
@@ -476,6 +522,7 @@ void KitPlayInput(std::vector<KitKeySet> pumps) {
     kit::tapeEnded = false;
     kit::tapeKeys = 0;
     kit::TakeFromTape();
+    kit::SettleEdges();
 }
 
 void KitHoldInputPlayback(int hold) { kit::playbackHeld = hold != 0; }
@@ -488,6 +535,7 @@ void KitStopInputPlayback() {
     kit::tape.clear();
     kit::tapeEnded = false;
     kit::tapeKeys = 0;
+    kit::SettleEdges();
 }
 
 int KitInputPlayed() { return static_cast<int>(kit::tapeNext); }

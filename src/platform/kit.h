@@ -109,6 +109,10 @@ void KitShutdown();
 int KitNowMs();
 // 1 while the key is held on the keyboard or on any game controller.
 int KitKeyDown(KitKey key);
+// 1 when the key went down at the last pump: held at it, not at the pump
+// before. Taken once a pump, for every screen alike; a playback's start or
+// end is no press.
+int KitKeyPressed(KitKey key);
 // 1 when the last key pressed was a game controller's, 0 when it was the
 // keyboard's.
 int KitLastInputFromPad();
@@ -155,6 +159,9 @@ int KitInputPlayed();
 // viewer's own keys).
 int KitDeviceKeyDown(KitKey key);
 int KitDeviceAnyKeyDown();
+// Their edges, as KitKeyPressed's.
+int KitDeviceKeyPressed(KitKey key);
+int KitDeviceAnyKeyPressed();
 // Called at every pump before it takes up new input, e.g. to check a
 // recording's state at fixed points; cleared by KitShutdown.
 void KitOnPump(std::function<void()> hook);

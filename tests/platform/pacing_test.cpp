@@ -306,3 +306,33 @@ TEST_F(VirtualClockTest, WaitEndsEarlyWhenTheScriptRunsOut) {
 }
 
 }  // namespace
+
+// Edges are taken at pumps, not at reads: a key counts as pressed for the
+// whole pass after the pump that found it newly down, however often it is
+// read, and a playback's start or end is no press of what is held.
+TEST_F(VirtualClockTest, KeyEdgesAreTakenOnceAPump) {
+    const KitKeySet z = KitKeyBit(KitKey::Z);
+    const KitKeySet x = KitKeyBit(KitKey::X);
+    KitTestSetKeyScript({z, z, 0, z | x, x, x, x});
+    std::vector<int> zPressed;
+    std::vector<int> xPressed;
+    for (int pass = 0; pass < 4; ++pass) {
+        KitPumpMessages();
+        zPressed.push_back(KitKeyPressed(KitKey::Z) + KitKeyPressed(KitKey::Z));
+        xPressed.push_back(KitKeyPressed(KitKey::X));
+        KitWaitVBlank(1);
+    }
+    EXPECT_EQ(zPressed, (std::vector<int>{2, 0, 0, 2}));
+    EXPECT_EQ(xPressed, (std::vector<int>{0, 0, 0, 1}));
+
+    // X stays held on the device; the recording holds it too, then Z.
+    KitPumpMessages();
+    KitPlayInput({x, x | z});
+    EXPECT_EQ(KitKeyPressed(KitKey::X), 0);
+    KitPumpMessages();
+    EXPECT_EQ(KitKeyPressed(KitKey::Z), 1);
+    EXPECT_EQ(KitDeviceKeyPressed(KitKey::Z), 0);
+    KitStopInputPlayback();
+    EXPECT_EQ(KitKeyPressed(KitKey::X), 0);
+    EXPECT_EQ(KitKeyPressed(KitKey::Z), 0);
+}
