@@ -8,45 +8,18 @@
 #include "input/key_latch.h"
 #include "platform/kit.h"
 #include "sound/sound.h"
-#include "state/boss_unit.h"
-#include "state/camera_rig.h"
-#include "state/enemy.h"
-#include "state/enemy_bullet.h"
-#include "state/game_session.h"
-#include "state/particle_groups.h"
-#include "state/player_ship.h"
-#include "state/player_shot.h"
-#include "state/result_tally.h"
-#include "state/stage_script.h"
+#include "state/tables.h"
 
 namespace {
 
 // Everything a playback overwrites, to put back when it ends.
 struct SavedWorld {
-    GameSessionTable session = GameSession;
-    CameraRigTable camera = CameraRig;
-    PlayerShipTable ship = PlayerShip;
-    PlayerShotTable shots = PlayerShot;
-    ResultTallyTable tally = ResultTally;
-    BossUnitTable boss = BossUnit;
-    StageScriptTable script = StageScript;
-    EnemyTable enemies = Enemy;
-    EnemyBulletTable bullets = EnemyBullet;
-    ParticleGroupsTable particles = ParticleGroups;
+    TablesSnapshot tables = TablesSnapshot::Take();
     std::uint64_t random = KitRandomState();
     std::int32_t escapeLatch = EscapeLatch();
 
     void Restore() const {
-        GameSession = session;
-        CameraRig = camera;
-        PlayerShip = ship;
-        PlayerShot = shots;
-        ResultTally = tally;
-        BossUnit = boss;
-        StageScript = script;
-        Enemy = enemies;
-        EnemyBullet = bullets;
-        ParticleGroups = particles;
+        tables.Restore();
         KitSetRandomState(random);
         SetEscapeLatch(escapeLatch);
     }
@@ -125,7 +98,6 @@ public:
 private:
     Step Start() {
         started_ = true;
-        // Some hundreds of kilobytes: not for the stack.
         saved_ = std::make_unique<SavedWorld>();
         if (std::string error = BeginPlayback(replay_); !error.empty()) {
             saved_->Restore();

@@ -5,8 +5,9 @@
 // latches, difficulty), the camera, which eases on from where the last frame
 // left it, the ship's and the boss's other fields, the last tally, the stage
 // script's scratch values, each enemy slot's attack step and frame and each
-// shot slot's target, which a spawn does not reset. A replay stores these field by field, as
-// text that reads back to the same bits.
+// shot slot's target, which a spawn does not reset: the fields that
+// state/table_fields.h marks carried. A replay stores these field by field,
+// as text that reads back to the same bits.
 
 #include <string>
 #include <string_view>
@@ -24,7 +25,3 @@ std::string FormatCarriedTables();
 std::string CheckCarriedField(std::string_view line);
 // The same, putting the values into the live table when they pass.
 std::string ApplyCarriedField(std::string_view line);
-
-// The camera's fields as text, for a state hash: the camera is not among the
-// simulator's printed tables but steers what play sees.
-std::string CameraRigText();

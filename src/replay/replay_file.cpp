@@ -160,9 +160,10 @@ ReplayParse ParseReplay(std::string_view text) {
     if (!ParseNumber(line.substr(kMagic.size()), format) || format < 1) {
         return fail("not a replay of this game");
     }
-    if (format > kReplayFormat) {
-        result.error = "made by a newer version of the game (replay format " + std::to_string(format) +
-                       "; this one reads " + std::to_string(kReplayFormat) + ")";
+    if (format != kReplayFormat) {
+        result.error = std::string("made by ") + (format > kReplayFormat ? "a newer" : "an older") +
+                       " version of the game (replay format " + std::to_string(format) + "; this one reads " +
+                       std::to_string(kReplayFormat) + ")";
         return result;
     }
 

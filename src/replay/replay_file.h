@@ -3,7 +3,7 @@
 // A replay: everything needed to play one game again exactly, and to check
 // that it did. Text, line by line, in this order:
 //
-//   shooting3d replay 1                 the format and its version
+//   shooting3d replay 2                 the format and its version
 //   game 0.1.0                          the build that recorded it
 //   recorded 2026-12-15T09:40:00Z       when the game ended, UTC
 //   difficulty 1                        0 Easy, 1 Normal, 2 Hard
@@ -35,19 +35,20 @@
 #include <vector>
 
 #include "platform/kit.h"
+#include "state/tables.h"
 
-inline constexpr int kReplayFormat = 1;
+// Only this format is read. Format 2 hashes every field of every table;
+// format 1 hashed fewer, so its checks and digest say nothing about a game
+// played now.
+inline constexpr int kReplayFormat = 2;
 // Far beyond any game's replay (a few hundred kilobytes for hours of play);
 // a larger file is not read.
 inline constexpr std::size_t kMaxReplayBytes = 16U << 20;
 // Frames between two checks of the tables.
 inline constexpr int kReplayCheckFrames = 60;
 
-// The tables a check hashes, in order.
-inline constexpr std::array<const char*, 10> kCheckedTables = {
-    "GameSession", "PlayerShip", "ResultTally", "BossUnit",       "StageScript",
-    "Enemy",       "PlayerShot", "EnemyBullet", "ParticleGroups", "CameraRig",
-};
+// The tables a check hashes, in order: all of them.
+inline constexpr std::array<const char*, kTableCount> kCheckedTables = kTableNames;
 
 struct ReplayCheck {
     int pump = 0;   // sets of input taken before the check

@@ -1,32 +1,14 @@
 #include "replay/state_hash.h"
 
 #include <string>
-#include <utility>
 
-#include "replay/carried_tables.h"
 #include "replay/state_json.h"
-#include "state/game_session.h"
 
 namespace {
 
 // Each checked table's text, in kCheckedTables' order.
 std::array<std::string, kCheckedTables.size()> TableTexts() {
-    std::array<std::string, kCheckedTables.size()> texts;
-    const std::uint32_t lastFrameMs = std::exchange(GameSession.lastFrameMs, 0);
-    const float measuredFps = std::exchange(GameSession.measuredFps, 0.0f);
-    AppendGameSessionJson(texts[0]);
-    GameSession.lastFrameMs = lastFrameMs;
-    GameSession.measuredFps = measuredFps;
-    AppendPlayerShipJson(texts[1]);
-    AppendResultTallyJson(texts[2]);
-    AppendBossUnitJson(texts[3]);
-    AppendStageScriptJson(texts[4]);
-    AppendEnemyJson(texts[5]);
-    AppendPlayerShotJson(texts[6]);
-    AppendEnemyBulletJson(texts[7], true);
-    AppendParticleGroupsJson(texts[8]);
-    texts[9] = CameraRigText();
-    return texts;
+    return TableJsonTexts(TableJsonScope{.everySlot = true, .clock = false});
 }
 
 }  // namespace

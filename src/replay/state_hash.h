@@ -1,9 +1,9 @@
 #pragma once
 
-// Hashes of the game's tables as the simulator prints them (every enemy
-// bullet listed) plus the camera, for a replay's checks and its digest. The
-// session's real-clock readings (lastFrameMs, measuredFps) are left out:
-// they differ between a window and the virtual clock and steer nothing.
+// Hashes of the game's tables as the simulator prints them, every live slot
+// listed, for a replay's checks and its digest. The session's real-clock
+// readings (lastFrameMs, measuredFps) are left out: they differ between a
+// window and the virtual clock and steer nothing.
 
 #include <array>
 #include <cstdint>

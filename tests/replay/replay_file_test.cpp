@@ -79,8 +79,11 @@ TEST(ReplayFileTest, NamesWhatIsWrongWithABrokenFile) {
     const Case cases[] = {
         {"", "not a replay of this game"},
         {"PK\x03\x04 zip", "not a replay of this game"},
-        {replaced("shooting3d replay 1", "shooting3d replay 2"), "made by a newer version of the game (replay format 2"},
-        {replaced("shooting3d replay 1", "shooting3d replay x"), "line 1: not a replay"},
+        {replaced("shooting3d replay 2", "shooting3d replay 3"), "made by a newer version of the game (replay format 3"},
+        // Format 1 hashed fewer fields: its checks cannot match a game now.
+        {replaced("shooting3d replay 2", "shooting3d replay 1"),
+         "made by an older version of the game (replay format 1; this one reads 2)"},
+        {replaced("shooting3d replay 2", "shooting3d replay x"), "line 1: not a replay"},
         {good.substr(0, good.size() / 2), "line "},
         {good.substr(0, good.find("digest")), "the replay is cut off before its digest"},
         {good.substr(0, good.find("end\n")), "expected the end"},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "persist/paths.h"
+#include "replay/replay_file.h"
 
 #if !defined(_WIN32)
 #include <sys/wait.h>
@@ -84,7 +85,7 @@ TEST_F(ReplayStoreTest, KeepsTheNewestAndEachDifficultysBest) {
 TEST_F(ReplayStoreTest, ABrokenFileIsNamedAndLeftAlone) {
     ASSERT_NE(SaveReplay(Game(1, 0, 10)), "");
     const fs::path broken = root_ / "replays" / "20261215-000200-easy.replay";
-    std::ofstream(broken) << "shooting3d replay 1\ngame 0.1.0\n";
+    std::ofstream(broken) << "shooting3d replay " << kReplayFormat << "\ngame 0.1.0\n";
     // Listed, newest first, with why it does not read, for the player to see.
     const std::vector<ReplayListing> listed = ListReplays();
     ASSERT_EQ(listed.size(), 2U);

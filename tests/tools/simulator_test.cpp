@@ -224,6 +224,10 @@ TEST(SimulatorTest, VerifyingATamperedReplay) {
         {replaced("set PlayerShip.maxHitPoints 20\n", "set PlayerShip.maxHitPoints 0\n"), 2,
          "PlayerShip.maxHitPoints: a value outside 1..65536"},
         {replaced("\nscore 570\n", "\nscore 99999\n"), 3, "desync at frame 2102: the header's score is 99999"},
+        // A carried value that nothing in the stage reads back still shows
+        // at the first check.
+        {replaced("set GameSession.tutorialFlags 0 0 0 0\n", "set GameSession.tutorialFlags 0 0 0 1\n"), 3,
+         "desync at frame 60: tables that differ: GameSession"},
         {replaced("\ngame 0.1.0\n", "\ngame 9.9.9\n"), 3, "recorded by version \"9.9.9\" of the game"},
     };
     for (const Case& c : cases) {
@@ -268,9 +272,11 @@ TEST(StateJsonTest, TablesAreValidJsonWithExactFloats) {
     EXPECT_EQ(session["screenScaleY"].get<float>(), -1.0e-30f);
     EXPECT_NE(text.find("\"reticleDistance\":0.1}"), std::string::npos);
     for (const char* table : {"GameSession", "PlayerShip", "ResultTally", "BossUnit", "StageScript", "Enemy",
-                              "PlayerShot", "EnemyBullet", "ParticleGroups"}) {
+                              "PlayerShot", "EnemyBullet", "ParticleGroups", "CameraRig"}) {
         EXPECT_TRUE(line.contains(table)) << table;
     }
+    EXPECT_EQ(session["tutorialFlags"].size(), 4U);
+    EXPECT_EQ(line["CameraRig"]["skyUp"].size(), 3U);
     EXPECT_EQ(line["PlayerShip"]["gunMuzzles"].size(), 2U);
     EXPECT_EQ(line["PlayerShip"]["gunMuzzles"][1].size(), 3U);
     EXPECT_EQ(line["BossUnit"]["hitBoxSize"].size(), 10U);
