@@ -65,12 +65,12 @@ public:
         KitClearScreen();
         KitSetDepthTest(1);
         KitSetSampling(1);
-        KitSetBlend(2, 255);
+        KitSetBlend(kKitBlendAdditive, 255);
         for (const Glow& g : glows_) {
             KitDrawBillboard(g.position.x, g.position.y, g.position.z, 0.5f, 0.5f, g.sizeFraction * largestGlow,
                              g.angle, glow_, 0, 0);
         }
-        KitSetBlend(0, 255);
+        KitSetBlend(kKitBlendOpaque, 255);
         KitSetDepthTest(0);
         KitSetFontSize(16);
         for (int line = 0; line < kTextLines; ++line) {

@@ -195,7 +195,7 @@ void BM_TitleFrame(benchmark::State& state) {
     GameSession.stage = 0;
     for (auto _ : state) {
         KitClearScreen();
-        KitSetBlend(0, 255);
+        KitSetBlend(kKitBlendOpaque, 255);
         KitSetTint(255, 255, 255);
         KitSetFontStyle(2);
         DrawTitleScreen(nullptr);

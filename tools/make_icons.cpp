@@ -70,7 +70,7 @@ Vec3 Eye() {
 // One frame of the model on a plain background; the target read back.
 std::vector<std::uint8_t> RenderOn(int model, KitColor background, Vec3 target) {
     KitClearScreen();
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitSetDepthTest(0);
     KitSetTint(255, 255, 255);
     KitDrawRect(0, 0, kWidth, kHeight, background, 1);

@@ -159,7 +159,7 @@ void DrawMark(Vec3 world) {
 
 void Render(const View& view, const int (&handles)[kModelCount]) {
     KitClearScreen();
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitSetDepthTest(0);
     KitSetTint(255, 255, 255);
     DrawBackdrop();

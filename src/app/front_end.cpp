@@ -483,7 +483,7 @@ public:
 
     void Draw() override {
         KitClearScreen();
-        KitSetBlend(0, 255);
+        KitSetBlend(kKitBlendOpaque, 255);
         KitSetTint(255, 255, 255);
         KitSetFontStyle(2);
         DrawScreen(fe_);

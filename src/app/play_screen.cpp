@@ -42,7 +42,7 @@ void EaseMainCamera() {
 }
 
 void DrawPauseLine() {
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitSetTint(255, 255, 255);
     KitSetFontSize(24);
     KitDrawText(0, 30, "ポーズ中    何かキーを押すと再開します", KitRGB(255, 255, 255), 0);

@@ -161,7 +161,7 @@ struct GroupLook {
 Vec3& PositionOf(int group, int slot) { return ParticleGroups.position[group][slot]; }
 
 void DrawSparks(const GroupLook& look, int group, int slot, int life) {
-    KitSetBlend(2, (life + 5) * 255 / 25);
+    KitSetBlend(kKitBlendAdditive, (life + 5) * 255 / 25);
     DrawBurst(*look.burst, slot, life, PositionOf(group, slot));
 }
 
@@ -171,7 +171,7 @@ void DrawExplosion(const GroupLook& look, int group, int slot, int life) {
 
 // Grows from 24 to 96 units as it fades.
 void DrawMuzzleFlash(const GroupLook&, int group, int slot, int life) {
-    KitSetBlend(2, life * 255 / 10);
+    KitSetBlend(kKitBlendAdditive, life * 255 / 10);
     Glow(PositionOf(group, slot), static_cast<float>((13 - life) * 8), 0.0f, circleG2Image);
 }
 
@@ -180,10 +180,10 @@ void DrawMuzzleFlash(const GroupLook&, int group, int slot, int life) {
 void DrawBlast(const GroupLook& look, int group, int slot, int life) {
     const Vec3 position = PositionOf(group, slot);
     if (life > 40) {
-        KitSetBlend(2, (life - 40) * 255 / 20);
+        KitSetBlend(kKitBlendAdditive, (life - 40) * 255 / 20);
         Glow(position, 150 * Sin(kGamePi * (60 - life) * 0.5 / 20), 0.0f, circleG2Image);
     }
-    KitSetBlend(2, life * 255 / 60);
+    KitSetBlend(kKitBlendAdditive, life * 255 / 60);
     DrawBurst(*look.burst, slot, life, position);
 }
 
@@ -226,13 +226,13 @@ void DrawTargetMark(const GroupLook&, int group, int slot, int life) {
     }
 }
 
-void AdditiveFull() { KitSetBlend(2, 255); }
+void AdditiveFull() { KitSetBlend(kKitBlendAdditive, 255); }
 void WhiteTint() { KitSetTint(255, 255, 255); }
-void BlendOff() { KitSetBlend(0, 255); }
+void BlendOff() { KitSetBlend(kKitBlendOpaque, 255); }
 // Kept by the groups after it.
 void TrailState() {
     KitSetDepthTest(1);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitSetSampling(0);
 }
 

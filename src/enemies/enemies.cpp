@@ -88,15 +88,14 @@ double OvertakeZ(int halfFrames) { return 1500 - 3000 * (SinPi(halfFrames / 240.
 // leaving two exhaust particles a frame (at t and t + 1/2) that drift back
 // 20 units a frame.
 void Overtake(int slot, int t, int) {
-    constexpr int kExhaustGroup = 5;
     constexpr int kExhaustLife = 20;
     Enemy.yaw[slot] = 180;
     Vec3& p = Enemy.position[slot];
     p.z = static_cast<float>(OvertakeZ(2 * t));
     for (int i = 0; i < 2; ++i) {
         const Vec3 at = MakeVec3(p.x, p.y, static_cast<float>(OvertakeZ(2 * t + i)));
-        const int particle = SpawnParticle(kExhaustGroup, at, kExhaustLife);
-        ParticleGroups.velocity[kExhaustGroup][particle] = MakeVec3(0, 0, -20);
+        const int particle = SpawnParticle(kEmberTrailGroup, at, kExhaustLife);
+        ParticleGroups.velocity[kEmberTrailGroup][particle] = MakeVec3(0, 0, -20);
     }
 }
 

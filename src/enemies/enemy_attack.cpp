@@ -8,6 +8,7 @@
 #include "enemies/enemy_bullets.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
+#include "state/particle_groups.h"
 #include "state/enemy.h"
 #include "state/game_session.h"
 #include "state/player_ship.h"
@@ -27,9 +28,8 @@ constexpr std::int16_t kGreen = 2;
 // Diameter of every bullet a small enemy fires, world units.
 constexpr float kBulletSize = 20;
 
-// The muzzle flash: particle group, life in frames, and its distance ahead
+// The muzzle flash: life in frames, and its distance ahead
 // of the enemy's position in world units.
-constexpr int kFlashGroup = 2;
 constexpr int kFlashLife = 10;
 constexpr float kFlashReach = 130;
 

@@ -6,6 +6,7 @@
 #include "cues/cues.h"
 #include "effects/particles.h"
 #include "platform/kit.h"
+#include "state/particle_groups.h"
 #include "state/enemy_bullet.h"
 #include "state/player_ship.h"
 
@@ -21,10 +22,8 @@ constexpr std::int32_t kHomingAfterlife = 60;
 // of (size + 40) / 2.
 constexpr float kCoreDiameter = 40;
 
-// Particle groups and their lives, frames.
-constexpr int kTrailGroup = 4;
+// Particles' lives, frames.
 constexpr int kTrailLife = 4;
-constexpr int kFlashGroup = 3;
 constexpr int kFlashLife = 60;
 
 // A homing bullet aims at a point this far from the ship's centre, in a
@@ -59,7 +58,7 @@ void FlyHoming(int slot) {
     // Five points spread over the last frame's travel behind the bullet.
     for (int j = 0; j <= 8; j += 2) {
         const float behind = static_cast<float>(j) * b.speed[slot] / 10;
-        SpawnParticle(kTrailGroup, SubVec3(b.position[slot], ScaleVec3(b.direction[slot], behind)), kTrailLife);
+        SpawnParticle(kRedTrailGroup, SubVec3(b.position[slot], ScaleVec3(b.direction[slot], behind)), kTrailLife);
     }
     // Two draws in this order, one statement each, so every platform aims
     // alike; whole degrees by integer division.
@@ -153,7 +152,7 @@ void UpdateEnemyBullets() {
         if (PlayerShip.hitPoints > 0) {
             PlayerShip.hitPoints -= 1;
         }
-        SpawnParticle(kFlashGroup, b.position[slot], kFlashLife);
+        SpawnParticle(kBlastGroup, b.position[slot], kFlashLife);
         RaiseCue(Cue::PlayerHit);
     }
 }

@@ -58,7 +58,7 @@ void DrawReticle() {
         return;
     }
     KitSetDepthTest(0);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     const KitColor green = KitRGB(0, 255, 0);
     const Vec3 aim = KitWorldToScreen(AddVec3(ship.position, ScaleVec3(ship.forward, GameSession.reticleDistance)));
     DrawStrokes(kCross, aim, green);
@@ -95,7 +95,7 @@ void DrawBarBody(const BarLook& look, int w) {
 void DrawHitPointBar(const BarLook& look, int w, bool withBody, std::int32_t& laggingWidth) {
     const int t = look.top;
     KitSetTint(255, 255, 255);
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitSetFontSize(X(13));
     if (withBody) {
         DrawBarBody(look, w);
@@ -118,7 +118,7 @@ void DrawHighlight(int bandWidth, int phase, int limit, int y1, int y2) {
     const int start = static_cast<int>(static_cast<float>(phase) * GameSession.screenScaleX - bandWidth);
     for (int x = start; x - start < bandWidth && x <= limit; ++x) {
         const int k = x - start;
-        KitSetBlend(2, (k <= h + 1 ? k : 2 * h - k + 2) * 200 / (h + 1));
+        KitSetBlend(kKitBlendAdditive, (k <= h + 1 ? k : 2 * h - k + 2) * 200 / (h + 1));
         if (x > 1) {
             const int column = static_cast<int>(20 * GameSession.screenScaleX + static_cast<float>(x));
             KitDrawLine(column, y1, column, y2, White(), 1);
@@ -147,11 +147,11 @@ void DrawPlayerBar() {
 void DrawChargeGauge() {
     const int gauge = PlayerShip.chargeGauge;
     const int full = gauge / 100;
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitDrawRect(X(20), Y(430), X(full * 20 + 20), Y(445), KitRGB(50, 50, 255), 1);
     KitDrawRect(X(full * 20 + 20), Y(430), X(gauge / 5 + 20), Y(445), KitRGB(0, 0, 150), 1);
     DrawHighlight(X(21), static_cast<int>(GameSession.frameCounter % 60) * 5, full * 20, Y(430), Y(445));
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitDrawRect(X(20), Y(430), X(220), Y(445), White(), 0);
     KitDrawRect(X(21), Y(431), X(219), Y(444), White(), 0);
     for (int i = 1; i <= 9; ++i) {
@@ -180,12 +180,12 @@ void DrawBossBar() {
     DrawHitPointBar(look, w, true, boss.barWidth[0]);
     DrawHighlight(X(101), static_cast<int>((GameSession.frameCounter + 30) % 60) * 30, w, Y(kBossBarTop + 2),
                   Y(kBossBarTop + 18));
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     DrawBossBonus();
 }
 
 void DrawScore() {
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitSetFontSize(24);
     ResultTally.total = ResultTally.killScore + ResultTally.hitScore;
     KitDrawTextF(480, 50, White(), "Score:%6d", ResultTally.total);

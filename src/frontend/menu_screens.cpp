@@ -102,7 +102,7 @@ void DrawControls() {
 
 // The footer of both menus: the key help, then the cursor bar.
 void DrawMenuFooter(int cursorGrow, int cursorTop) {
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     DrawCentred(450, "↑↓で選んで Ｚで決定  Ｘで戻る", White());
     DrawCursorBar(cursorTop, 100, cursorGrow);
 }
@@ -183,7 +183,7 @@ void DrawStageMenu(int cursorGrow) {
 }
 
 void DrawLoadingScreen(int loadFrames) {
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     const int progress = 20 + loadFrames * 600 / kLoadingPasses;
     DrawGradientBarV(20, 450, progress, 474, 24, 100, 100, 100, 200, 200, 200);
     KitDrawLine(progress, 474, 620, 474, White(), 1);

@@ -60,7 +60,7 @@ void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow) {
             DrawVolume(y, volumes[i]);
         }
     }
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     DrawCursorBar(kOptionTop + row * kOptionHeight, kOptionHeight, cursorGrow);
     DrawCentred(450, "↑↓で選んで ←→で変更 Ｚで決定  Ｘで戻る", White());
 }
@@ -80,7 +80,7 @@ void DrawKeysScreen(const Settings& settings, int row, int cursorGrow, bool wait
         KitDrawText(360, y, name, White(), 0);
     }
     KitSetFontSize(24);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     DrawCursorBar(kKeyTop + row * kKeyHeight, kKeyHeight, cursorGrow);
     DrawCentred(450, waiting ? "Escで取り消し" : "↑↓で選んで Ｚで変更  Ｘで戻る", White());
 }

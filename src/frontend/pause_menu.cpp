@@ -24,7 +24,7 @@ constexpr int kFontSize = 24;
 }  // namespace
 
 void DrawPauseMenu(int selected) {
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitSetTint(255, 255, 255);
     const int bottom = kTop + 2 * kPadding + kPauseMenuItems * kRowHeight;
     KitDrawRect(kLeft, kTop, kRight, bottom, KitRGB(20, 24, 40), 1);

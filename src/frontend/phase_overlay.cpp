@@ -12,7 +12,7 @@ constexpr std::uint32_t kCaptionFrames = 180;
 }  // namespace
 
 void DrawPhaseOverlay() {
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitSetTint(255, 255, 255);
     KitSetFontSize(24);
     const KitColor white = KitRGB(255, 255, 255);

@@ -77,16 +77,16 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
         KitDrawText(540, y, r.rank >= 0 && r.rank < 6 ? kRankNames[r.rank] : "-", White(), 0);
     }
     KitSetFontSize(24);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     DrawCentred(450, "↑↓で選んで Ｚで再生  Ｘで戻る", White());
     if (count > 0) {
         DrawCursorBar(kListTop + (selected - first) * kRowHeight, kRowHeight, cursorGrow);
     }
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
 }
 
 void DrawPlaybackMark(const char* label, int speed) {
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitSetTint(255, 255, 255);
     KitSetFontSize(kSmallFontSize);
     char text[32];

@@ -174,7 +174,7 @@ int Counted(std::int32_t value, float k) { return static_cast<int>(static_cast<f
 // row brightens and fades as it does. Seeded with the row, so the pattern
 // holds still from pass to pass and only grows.
 void DrawSparkles(int row, int brightness, int cx, int cy) {
-    KitSetBlend(2, 255 - brightness);
+    KitSetBlend(kKitBlendAdditive, 255 - brightness);
     KitSeedRandom(static_cast<std::uint32_t>(row));
     const int size = static_cast<int>(200 * std::sin(brightness * 0.5 / 255 * kGamePi));
     if (brightness < 255) {
@@ -260,7 +260,7 @@ void DrawRating(int t, float rating) {
 
     if (rating <= 1.0) {
         const RowLook slash = RowAt(21, t, kTallyRowX);
-        KitSetBlend(2, slash.brightness);
+        KitSetBlend(kKitBlendAdditive, slash.brightness);
         KitSetFontSize(64);
         const int width = KitTextWidth("000.0", 5, 0);
         KitSetFontSize(24);
@@ -268,7 +268,7 @@ void DrawRating(int t, float rating) {
     }
     if (rating > 1.0) {
         const RowLook slash = RowAt(22, t, kTallyRowX);
-        KitSetBlend(2, slash.brightness);
+        KitSetBlend(kKitBlendAdditive, slash.brightness);
         KitSetFontSize(64);
         int width = KitTextWidth("100", 3, 0);
         KitSetFontSize(36);
@@ -282,7 +282,7 @@ void DrawRating(int t, float rating) {
     // "Rank" label.
     const RowLook label = RowAt(23, t, kTallyRowX);
     if (rating > 1.0 && label.brightness > 0) {
-        KitSetBlend(2, 255);
+        KitSetBlend(kKitBlendAdditive, 255);
         KitSetFontSize(64);
         const int width = KitTextWidth("100", 3, 0);
         KitSetFontSize(36);
@@ -290,7 +290,7 @@ void DrawRating(int t, float rating) {
         SetTint(kOverParTint);
         DrawSparkles(23, label.brightness, width + 160, 300);
     }
-    KitSetBlend(2, label.brightness);
+    KitSetBlend(kKitBlendAdditive, label.brightness);
     KitSetFontSize(36);
     KitDrawText(label.x + 280, 340, "Rank", Colour(kLabelGrey), 0);
 }
@@ -306,7 +306,7 @@ void DrawRankLetter(int t, float rating) {
     const int b = letter.brightness;
     if (b > 0) {
         SetTint(kWhite);
-        KitSetBlend(2, b);
+        KitSetBlend(kKitBlendAdditive, b);
         const int spread = 2 * b < 255 ? static_cast<int>(100 * std::sin((b / 255 + 0.5) * kGamePi)) : 0;
         // The scattered copies snap together the first frame the letter is
         // half lit.
@@ -326,7 +326,7 @@ void DrawRankLetter(int t, float rating) {
     const RowLook sparkles = RowAt(26, t, kTallyRowX);
     if (sparkles.brightness > 0) {
         SetTint(rank.tint);
-        KitSetBlend(2, 255 - sparkles.brightness);
+        KitSetBlend(kKitBlendAdditive, 255 - sparkles.brightness);
         KitSetFontSize(36);
         const int cx = KitTextWidth("Rank", 4, 0) + 445;
         KitSetFontSize(96);
@@ -412,7 +412,7 @@ void DrawTallyScreen() {
         GameSession.fadeLevel = 255;
     }
     // Additive: a row not yet lit is drawn black and adds nothing.
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     SetTint(kWhite);
     KitSetFontSize(48);
     DrawTallyHeader(t);
@@ -433,7 +433,7 @@ void DrawNewRecordMark() {
     if (static_cast<int>(GameSession.phaseFrames) < kTotalShownAt) {
         return;
     }
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     SetTint(kWhite);
     KitSetFontSize(20);
     // Blinks twice a second, as arcade high scores do.
@@ -449,7 +449,7 @@ void DrawTitlesScreen() {
         GameSession.fadeLevel = 255;
     }
     KitSetFontSize(36);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     const RowLook header = HeaderAt(t, kTitlesHeaderX);
     KitDrawText(100 + header.x, 50, "以下の称号を獲得しました", Grey(header.brightness), 0);
 

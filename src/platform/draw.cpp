@@ -61,7 +61,7 @@ void DrawStart() {
     fontSize = 16;
     fontStyle = 2;
     Renderer& renderer = ActiveRenderer();
-    renderer.SetBlend(kBlendOpaque, 255);
+    renderer.SetBlend(kKitBlendOpaque, 255);
     renderer.SetTint(255, 255, 255);
     renderer.SetDepthTest(false);
     renderer.SetSampling(0);
@@ -92,9 +92,9 @@ KitColor KitRGB(int r, int g, int b) {
 void KitSetBlend(int mode, int amount) {
     Record("KitSetBlend", mode, amount);
     if (kit::Started()) {
-        const bool known = mode == kit::kBlendOpaque || mode == kit::kBlendAlpha || mode == kit::kBlendAdditive ||
-                           mode == kit::kBlendMultiply;
-        kit::ActiveRenderer().SetBlend(known ? mode : kit::kBlendOpaque, kit::Clamp255(amount));
+        const bool known = mode == kKitBlendOpaque || mode == kKitBlendAlpha || mode == kKitBlendAdditive ||
+                           mode == kKitBlendMultiply;
+        kit::ActiveRenderer().SetBlend(known ? mode : kKitBlendOpaque, kit::Clamp255(amount));
     }
 }
 

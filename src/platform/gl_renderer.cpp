@@ -168,20 +168,20 @@ void GlRenderer::Clear() {
 }
 
 void GlRenderer::SetBlend(int mode, int amount) {
-    switch (static_cast<BlendMode>(mode)) {
-    case kBlendAlpha:
+    switch (static_cast<KitBlend>(mode)) {
+    case kKitBlendAlpha:
         blend_ = BlendFunc::Alpha;
         alpha_ = static_cast<std::uint8_t>(amount);
         break;
-    case kBlendAdditive:
+    case kKitBlendAdditive:
         blend_ = BlendFunc::Additive;
         alpha_ = static_cast<std::uint8_t>(amount);
         break;
-    case kBlendMultiply:
+    case kKitBlendMultiply:
         blend_ = BlendFunc::Multiply;
         alpha_ = 255;
         break;
-    case kBlendOpaque:
+    case kKitBlendOpaque:
     default:
         // Opaque is alpha blending at full strength.
         blend_ = BlendFunc::Alpha;

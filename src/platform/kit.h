@@ -181,9 +181,15 @@ void KitSetRandomState(std::uint64_t state);
 // ---- 2D drawing ------------------------------------------------------------
 
 KitColor KitRGB(int r, int g, int b);
-// Mode 0 opaque, 1 alpha (src*a + dst*(1-a)), 2 additive (dst + src*a),
-// 11 multiply (dst*src/255). The amount is clamped to 0..255 and a =
-// amount/255; modes 0 and 11 ignore it.
+// KitSetBlend's modes, by their numbers.
+enum KitBlend : int {
+    kKitBlendOpaque = 0,
+    kKitBlendAlpha = 1,      // src*a + dst*(1-a)
+    kKitBlendAdditive = 2,   // dst + src*a
+    kKitBlendMultiply = 11,  // dst*src/255
+};
+// The amount is clamped to 0..255 and a = amount/255; opaque and multiply
+// ignore it. Another mode draws opaque.
 void KitSetBlend(int mode, int amount);
 // Multiplies the colour of every following draw; each clamped to 0..255.
 void KitSetTint(int r, int g, int b);

@@ -31,14 +31,6 @@ struct PresentArea {
 };
 PresentArea FitTarget(int drawableWidth, int drawableHeight, bool integerScaling);
 
-// KitSetBlend's modes, by the numbers the game passes.
-enum BlendMode : int {
-    kBlendOpaque = 0,
-    kBlendAlpha = 1,      // (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), by the amount
-    kBlendAdditive = 2,   // (SRC_ALPHA, ONE), by the amount
-    kBlendMultiply = 11,  // (DST_COLOR, ZERO); the amount does not count
-};
-
 // The display side of the kit. The kit has already clamped and normalised
 // every argument: amounts and tints are 0..255, rectangle corners are
 // ordered (x1 <= x2, y1 <= y2), handles are valid.
@@ -47,7 +39,7 @@ public:
     virtual ~Renderer() = default;
 
     virtual void Clear() = 0;
-    // `mode` is a BlendMode.
+    // `mode` is a KitBlend.
     virtual void SetBlend(int mode, int amount) = 0;
     virtual void SetTint(int r, int g, int b) = 0;
     virtual void SetDepthTest(bool on) = 0;

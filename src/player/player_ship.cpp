@@ -45,12 +45,10 @@ constexpr int kGaugeFull = 1000;
 constexpr int kGunOnly = 1;
 constexpr int kChargeOnly = 2;
 
-// Particle groups and lives (frames) of the ship's explosion.
-constexpr int kFireballGroup = 1;
+// Particles' lives (frames) and counts of the ship's explosion.
 constexpr int kFireballLife = 120;
 constexpr int kFireballs = 5;
 constexpr int kFireballSpread = 200;  // world units
-constexpr int kRingGroup = 5;
 constexpr int kRingLife = 60;
 constexpr int kRingStepDegrees = 5;
 constexpr float kRingSpeed = 20;  // world units per frame
@@ -159,13 +157,13 @@ void Explode() {
         const int r = KitRandom(kFireballSpread);
         const int b = KitRandom(359);
         const int a = KitRandom(359);
-        SpawnParticle(kFireballGroup, AddVec3(centre, VecFromAngles(static_cast<float>(a), static_cast<float>(b),
+        SpawnParticle(kExplosionGroup, AddVec3(centre, VecFromAngles(static_cast<float>(a), static_cast<float>(b),
                                                                     static_cast<float>(r))),
                       kFireballLife);
     }
     for (int a = 0; a < 360; a += kRingStepDegrees) {
-        const int slot = SpawnParticle(kRingGroup, centre, kRingLife);
-        ParticleGroups.velocity[kRingGroup][slot] = VecFromAngles(static_cast<float>(a), 90, kRingSpeed);
+        const int slot = SpawnParticle(kEmberTrailGroup, centre, kRingLife);
+        ParticleGroups.velocity[kEmberTrailGroup][slot] = VecFromAngles(static_cast<float>(a), 90, kRingSpeed);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "cues/cues.h"
 #include "effects/particles.h"
 #include "platform/kit.h"
+#include "state/particle_groups.h"
 #include "state/boss_unit.h"
 #include "state/enemy.h"
 #include "state/player_ship.h"
@@ -23,14 +24,10 @@ constexpr int kChargeEnemyDamage = 5;
 constexpr int kChargeBossDamage = 10;
 constexpr int kChargeBossSparks = 3;
 
-// Particle groups and their lives, frames.
-constexpr int kSparkGroup = 0;
+// Particles' lives, frames.
 constexpr int kSparkLife = 20;
-constexpr int kExplosionGroup = 1;
 constexpr int kExplosionLife = 120;
-constexpr int kGlowGroup = 6;
 constexpr int kGlowLife = 15;
-constexpr int kChargeFlashGroup = 7;
 constexpr int kChargeFlashLife = 20;
 constexpr int kTrailGlows = 10;
 
@@ -63,12 +60,12 @@ void HitEnemies(int i) {
         if (shot.type[i] == kGunShot) {
             Enemy.hitPoints[j] -= kGunDamage;
             shot.life[i] = 0;
-            SpawnParticle(kSparkGroup, shot.position[i], kSparkLife);
+            SpawnParticle(kGunSparkGroup, shot.position[i], kSparkLife);
             RaiseWorldCue(Cue::EnemyHit, shot.position[i]);
         } else if (shot.type[i] == kChargeFlying) {
             Enemy.hitPoints[j] -= kChargeEnemyDamage;
             shot.life[i] = 0;
-            SpawnParticle(kChargeFlashGroup, shot.position[i], kChargeFlashLife);
+            SpawnParticle(kChargeSparkGroup, shot.position[i], kChargeFlashLife);
             RaiseWorldCue(Cue::EnemyHit, shot.position[i]);
         }
         // A held charge shot scores its contact every frame and harms nothing.
@@ -103,14 +100,14 @@ void HitBossUnits(int i) {
         if (shot.type[i] == kGunShot) {
             BossUnit.hitPoints[u] -= kGunDamage;
             shot.life[i] = 0;
-            SpawnParticle(kSparkGroup, shot.position[i], kSparkLife);
+            SpawnParticle(kGunSparkGroup, shot.position[i], kSparkLife);
             RaiseWorldCue(Cue::BossHit, shot.position[i]);
         } else if (shot.type[i] == kChargeFlying) {
             BossUnit.hitPoints[u] -= kChargeBossDamage;
             shot.life[i] = 0;
             RaiseWorldCue(Cue::BossHit, shot.position[i]);
             for (int k = 0; k < kChargeBossSparks; ++k) {
-                SpawnParticle(kChargeFlashGroup, shot.position[i], kChargeFlashLife);
+                SpawnParticle(kChargeSparkGroup, shot.position[i], kChargeFlashLife);
             }
         }
         ResultTally.hitScore += kHitScore;
@@ -127,9 +124,9 @@ void HoldOrLaunch(int i) {
     const PlayerShipTable& ship = PlayerShip;
     const float span = ship.position.x > shot.position[i].x ? -kChargeSpan : kChargeSpan;
     shot.position[i] = AddVec3(ship.position, VecFromAngles(ship.yaw + 90, -ship.roll - 90, span));
-    SpawnParticle(kGlowGroup, shot.position[i], kGlowLife);
+    SpawnParticle(kChargeGlowGroup, shot.position[i], kGlowLife);
     if (KitKeyDown(KitKey::X) == 0) {
-        SpawnParticle(kChargeFlashGroup, shot.position[i], kChargeFlashLife);
+        SpawnParticle(kChargeSparkGroup, shot.position[i], kChargeFlashLife);
         // Polar angle first, then heading: two draws in this order.
         const float polar = static_cast<float>(KitRandom(kLaunchSpreadTenths)) / 10 - kLaunchSpread;
         const float heading = static_cast<float>(KitRandom(kLaunchSpreadTenths)) / 10 - kLaunchSpread;
@@ -153,7 +150,7 @@ void Home(int i) {
     shot.position[i] = AddVec3(shot.position[i], ScaleVec3(shot.direction[i], speed));
     for (int k = 0; k < kTrailGlows; ++k) {
         const float behind = speed / 6 * static_cast<float>(k);
-        SpawnParticle(kGlowGroup, SubVec3(shot.position[i], ScaleVec3(shot.direction[i], behind)), kGlowLife);
+        SpawnParticle(kChargeGlowGroup, SubVec3(shot.position[i], ScaleVec3(shot.direction[i], behind)), kGlowLife);
     }
     shot.life[i] -= 1;
 }

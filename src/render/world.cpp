@@ -69,7 +69,7 @@ void DrawEngineGlows(int slot) {
     // The forward components reversed: sideways only while the enemy flies
     // along z.
     const Vec3 side = ScaleVec3(MakeVec3(forward.z, forward.y, forward.x), 45);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitSetTint(255, 255, 255);
     Glow(AddVec3(centre, side), 30, 0, circleGImage);
     Glow(SubVec3(centre, side), 30, 0, circleGImage);
@@ -79,7 +79,7 @@ void DrawEngineGlows(int slot) {
 // tint; each sets that state, since a kind-1 enemy's engine glows leave
 // additive white behind and would turn every later model into a ghost.
 void SetModelState() {
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitSetTint(255, 255, 200);
 }
 
@@ -115,7 +115,7 @@ void DrawBossUnits() {
 void DrawGunShot(int slot) {
     const PlayerShotTable& s = PlayerShot;
     const float speed = s.speedByType[0];
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     for (int k = 0; k < 4; ++k) {
         KitSetTint((5 - k) * 255 / 4 + 2, (5 - k) * 255 / 4 + 1, (4 - k) * 100 / 4);
         const Vec3 at = SubVec3(s.position[slot], ScaleVec3(s.direction[slot], static_cast<float>(k + 1) * speed / 10));
@@ -132,11 +132,11 @@ void DrawTargetFrame(int slot) {
     if (target < 0) {
         return;
     }
-    KitSetBlend(2, 200);
+    KitSetBlend(kKitBlendAdditive, 200);
     const bool onEnemy = target < EnemyTable::kSlots;
     const Vec3 p = KitWorldToScreen(onEnemy ? Enemy.position[target] : BossUnit.position[target - EnemyTable::kSlots]);
     if (onEnemy && Enemy.hitPoints[target] <= 0) {
-        KitSetBlend(2, 0);
+        KitSetBlend(kKitBlendAdditive, 0);
     }
     KitSetTint(255, 255, 255);
     const int flightLife = s.lifetimeByType[3];
@@ -169,7 +169,7 @@ void DrawMuzzleFlashes() {
     KitSetSampling(1);
     for (int m = 0; m < 2; ++m) {
         const int f = ship.muzzleFlash[m];
-        KitSetBlend(2, 255 - 40 * f);
+        KitSetBlend(kKitBlendAdditive, 255 - 40 * f);
         if (f < 10) {
             Glow(ship.gunMuzzles[m], static_cast<float>(10 * f + 5), 0, circleG2Image);
         }
@@ -177,7 +177,7 @@ void DrawMuzzleFlashes() {
 }
 
 void Puff(int blend, Rgb tint, Vec3 at, float size) {
-    KitSetBlend(2, blend);
+    KitSetBlend(kKitBlendAdditive, blend);
     SetTint(tint);
     Glow(at, size, 0, circleGSImage);
 }
@@ -218,7 +218,7 @@ constexpr Rgb kStraightBulletTints[3] = {{255, 50, 50}, {100, 100, 255}, {0, 255
 // frame's travel behind.
 void DrawStraightBullet(int slot, Rgb tint) {
     const EnemyBulletTable& b = EnemyBullet;
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     SetTint(tint);
     for (int k = 0; k < 3; ++k) {
         const Vec3 at =
@@ -231,7 +231,7 @@ void DrawStraightBullet(int slot, Rgb tint) {
 // round it afresh every frame.
 void DrawMissile(int slot) {
     const EnemyBulletTable& b = EnemyBullet;
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitSetTint(255, 50, 0);
     Glow(b.position[slot], b.size[slot] + 20, Radians(static_cast<double>(GameSession.frameCounter * 5U)),
          circleGSImage);
@@ -312,14 +312,14 @@ void DrawSky() {
         return;
     }
     KitSetDepthTest(1);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitSetSampling(0);
     KitSetTint(255, 255, 200);
     // The generator is left exactly where drawing the stars afresh from seed
     // 0 would leave it.
     KitSetRandomState(kStarfield.generatorAfter);
     KitDrawPoints(kStarfield.points.data(), kStars, KitRGB(255, 255, 200));
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
 }
 
 void DrawWorld() {

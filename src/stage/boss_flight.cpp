@@ -21,8 +21,6 @@ namespace {
 constexpr float kFlyByHeardZ = -4000;
 constexpr std::uint32_t kOvertakeHeardAt = 20;
 
-constexpr int kExhaustGroup = 4;
-constexpr int kExplosionGroup = 3;
 constexpr int kExplosionLife = 60;
 
 // Eases over a window, s running from 0 to 1: Up rises 0 → 1, Down falls
@@ -65,7 +63,7 @@ void Explode() {
     StageScript.aimPoint =
         VecFromAngles(static_cast<float>(yaw), static_cast<float>(polar), static_cast<float>(distance));
     const Vec3 blast = AddVec3(Boss(), StageScript.aimPoint);
-    SpawnParticle(kExplosionGroup, blast, kExplosionLife);
+    SpawnParticle(kBlastGroup, blast, kExplosionLife);
     RaiseWorldCue(Cue::WreckExplosion, blast);
 }
 
@@ -153,7 +151,7 @@ void SettleYaw() { BossUnit.yaw[0] += (180 - BossUnit.yaw[0]) / 10; }
 void SettleDepth(float n) { Boss().z += (1500 - Boss().z) / n; }
 
 int EmitExhaust(float distance, int life) {
-    return SpawnParticle(kExhaustGroup, AddVec3(Boss(), ScaleVec3(BossUnit.forward[0], distance)), life);
+    return SpawnParticle(kRedTrailGroup, AddVec3(Boss(), ScaleVec3(BossUnit.forward[0], distance)), life);
 }
 
 void FlyBossFromBehind(const StageDifficulty& d) {
@@ -325,7 +323,7 @@ void FlyBossBankingTurn(std::int32_t phase) {
         b = s.aimPoint;
     }
     const int slot = EmitExhaust(Scaled(70), 20);
-    ParticleGroups.velocity[kExhaustGroup][slot] = ScaleVec3(BossUnit.forward[0], 50);
+    ParticleGroups.velocity[kRedTrailGroup][slot] = ScaleVec3(BossUnit.forward[0], 50);
 }
 
 void FlyBurningWreck() {

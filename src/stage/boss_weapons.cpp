@@ -22,12 +22,9 @@ constexpr float kShellSpeed = 50;
 constexpr float kShellSize = 20;
 constexpr float kBeamSpeed = 300;  // world units per frame
 
-constexpr int kFlashGroup = 2;
 constexpr int kFlashLife = 10;
-constexpr int kMarkGroup = 8;
 constexpr int kAimedMarkLife = 70;
 constexpr int kSweepMarkLife = 35;
-constexpr int kSegmentGroup = 9;
 constexpr int kSegmentLife = 10;
 
 // The aimed laser's cycle: aim, warn, fire.
@@ -63,9 +60,9 @@ float DistanceToPlayerPlane(Vec3 from, Vec3 direction) {
 }
 
 int SpawnSegment(Vec3 position, Vec3 velocity, int size) {
-    const int slot = SpawnParticle(kSegmentGroup, position, kSegmentLife);
-    ParticleGroups.velocity[kSegmentGroup][slot] = velocity;
-    ParticleGroups.size[kSegmentGroup][slot] = size;
+    const int slot = SpawnParticle(kBeamGroup, position, kSegmentLife);
+    ParticleGroups.velocity[kBeamGroup][slot] = velocity;
+    ParticleGroups.size[kBeamGroup][slot] = size;
     return slot;
 }
 
@@ -98,9 +95,9 @@ void PickSweepMark(float radius, float reach, int markWork) {
     const Vec3 d = KitNormalize(SubVec3(target, muzzle));
     const float k = DistanceToPlayerPlane(muzzle, d);
     StageScript.scratch = k;
-    const int slot = SpawnParticle(kMarkGroup, AddVec3(muzzle, ScaleVec3(d, k)), kSweepMarkLife);
+    const int slot = SpawnParticle(kTargetMarkGroup, AddVec3(muzzle, ScaleVec3(d, k)), kSweepMarkLife);
     BossUnit.work[0][markWork] = slot;
-    const Vec3 mark = ParticleGroups.position[kMarkGroup][slot];
+    const Vec3 mark = ParticleGroups.position[kTargetMarkGroup][slot];
     RaiseWorldCue(Cue::LaserWarning, mark);
     StageScript.aimPoint = AddVec3(mark, ScaleVec3(KitNormalize(SubVec3(player, mark)), reach));
 }
@@ -110,7 +107,7 @@ void PickSweepMark(float radius, float reach, int markWork) {
 // its particle, also after the particle's life has ended.
 void FireSweep(int markWork, float width, double u, const StageDifficulty& d) {
     StageScript.scratch = width;
-    const Vec3 mark = ParticleGroups.position[kMarkGroup][BossUnit.work[0][markWork]];
+    const Vec3 mark = ParticleGroups.position[kTargetMarkGroup][BossUnit.work[0][markWork]];
     const Vec3 target = AddVec3(ScaleVec3(StageScript.aimPoint, static_cast<float>(SinPi(u))),
                                 ScaleVec3(mark, static_cast<float>(SinPi(u + 1) + 1)));
     const Vec3 muzzle = StageScript.muzzle;
@@ -165,7 +162,7 @@ void FireAimedLaser(const StageDifficulty& d) {
         const float k = DistanceToPlayerPlane(s.muzzle, s.aimPoint);
         s.scratch = k;
         const Vec3 mark = AddVec3(s.muzzle, ScaleVec3(s.aimPoint, k));
-        SpawnParticle(kMarkGroup, mark, kAimedMarkLife);
+        SpawnParticle(kTargetMarkGroup, mark, kAimedMarkLife);
         RaiseWorldCue(Cue::LaserWarning, mark);
         return;
     }

@@ -8,6 +8,7 @@
 #include "platform/kit.h"
 #include "stage/boss_flight.h"
 #include "stage/stage_difficulty.h"
+#include "state/particle_groups.h"
 #include "state/boss_unit.h"
 #include "state/camera_rig.h"
 #include "state/enemy.h"
@@ -120,7 +121,7 @@ void TurnSky() {
 void ClearBulletsWithFlash() {
     RaiseCue(Cue::BulletClear);
     for (int slot = 0; slot < EnemyBulletTable::kSlots; ++slot) {
-        SpawnParticle(2, EnemyBullet.position[slot], 10);
+        SpawnParticle(kFlashGroup, EnemyBullet.position[slot], 10);
         EnemyBullet.alive[slot] = 0;
     }
 }

@@ -320,7 +320,7 @@ TEST_F(ParticlesTest, TrailGroupsMoveAfterDrawingAndOthersStay) {
 TEST_F(ParticlesTest, TrailStateIsSetBeforeGroupFourAndKept) {
     KitSetDepthTest(0);
     KitSetSampling(1);
-    KitSetBlend(1, 9);
+    KitSetBlend(kKitBlendAlpha, 9);
     SpawnParticle(2, MakeVec3(0, 0, 1000), 10);
     SpawnParticle(5, MakeVec3(0, 0, 1000), 20);
     const std::vector<TracedDraw> billboards = Billboards(Frame());

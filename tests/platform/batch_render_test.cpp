@@ -139,7 +139,7 @@ TEST_P(BillboardPointTest, AddedGlowMatchesTheGlowBlendedAsAQuad) {
             ASSERT_GE(wall, 0);
             Place(wall, Vec3{0, 0, 20000}, 100);
             KitSetDepthTest(1);
-            KitSetBlend(0, 255);
+            KitSetBlend(kKitBlendOpaque, 255);
             KitDrawModel(wall);
         }
         KitSetDepthTest(c.depthTested ? 1 : 0);
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BatchRenderTest, BillboardsOffTheScreenOrBeforeTheNearPlaneDrawNothing) {
     const int glow = LoadGlow("glow", 32);
     ASSERT_GE(glow, 0);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitDrawBillboard(0, 0, 200, 0.5f, 0.5f, 100, 0, glow, 0, 0);     // before the near plane
     KitDrawBillboard(0, 0, 40000, 0.5f, 0.5f, 9000, 0, glow, 0, 0);  // past the far plane
     KitDrawBillboard(0, 0, -1000, 0.5f, 0.5f, 100, 0, glow, 0, 0);   // behind the camera
@@ -198,7 +198,7 @@ TEST_F(BatchRenderTest, LastFramesModelsDoNotHideGlows) {
     KitClearScreen();
     Place(cube, Vec3{0, 0, 20000}, 100);
     KitDrawModel(cube);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitDrawBillboard(0, 0, 3000, 0.5f, 0.5f, 400, 0, glow, 0, 0);
     const Rgb centre = Frame().At(320, 240);
     EXPECT_TRUE(Near(centre, {255, 191, 255})) << centre << ": the glow added to the far cube";
@@ -209,11 +209,11 @@ TEST_F(BatchRenderTest, LastFramesModelsDoNotHideGlows) {
 // Alpha and additive draws share a batch, each still blended in its turn.
 TEST_F(BatchRenderTest, AlphaAndAdditiveDrawsKeepTheirOrder) {
     KitDrawRect(0, 0, 64, 64, KitRGB(100, 100, 100), 1);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitDrawRect(0, 0, 64, 64, KitRGB(60, 0, 100), 1);
-    KitSetBlend(1, 128);
+    KitSetBlend(kKitBlendAlpha, 128);
     KitDrawRect(0, 0, 32, 64, KitRGB(0, 0, 0), 1);
-    KitSetBlend(2, 128);
+    KitSetBlend(kKitBlendAdditive, 128);
     KitDrawRect(0, 0, 64, 32, KitRGB(0, 200, 0), 1);
     KitPresent();
     EXPECT_EQ(KitTestDrawCalls(), 1);
@@ -232,13 +232,13 @@ TEST_F(BatchRenderTest, DrawsThatChangeNothingCostNothing) {
     const int baseline = KitTestDrawCalls();
     KitClearScreen();
     KitDrawRect(0, 0, 64, 64, KitRGB(100, 150, 200), 1);
-    KitSetBlend(11, 255);
+    KitSetBlend(kKitBlendMultiply, 255);
     KitDrawRect(0, 0, kWidth, kHeight, KitRGB(255, 255, 255), 1);
-    KitSetBlend(2, 0);
+    KitSetBlend(kKitBlendAdditive, 0);
     KitDrawRect(0, 0, kWidth, kHeight, KitRGB(255, 255, 255), 1);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitDrawCircle(30, 30, 20, KitRGB(0, 0, 0), 1);
-    KitSetBlend(1, 0);
+    KitSetBlend(kKitBlendAlpha, 0);
     KitDrawText(0, 0, "0123", KitRGB(255, 255, 255), 0);
     const Frame frame;
     KitPresent();
@@ -262,7 +262,7 @@ TEST_F(BatchRenderTest, MaskedLinesCoverTheRunsOfTheirLongerSelves) {
                           {60, 7, 2},  {-7, 60, 3},  {40, -33, 4}, {-61, -2, 1}, {3, 62, 8}};
     for (const Line& line : lines) {
         KitClearScreen();
-        KitSetBlend(2, 255);
+        KitSetBlend(kKitBlendAdditive, 255);
         const int shortX = 160;
         const int longX = 480;
         const int y = 240;
@@ -394,7 +394,7 @@ TEST_F(BatchRenderTest, RepeatedModelsAreOneCallEachInItsPlaceAndTint) {
 TEST_F(BatchRenderTest, RepeatedModelsBlendOneAfterAnother) {
     const int square = LoadSquare("square", {255, 255, 255});
     ASSERT_GE(square, 0);
-    KitSetBlend(1, 128);
+    KitSetBlend(kKitBlendAlpha, 128);
     Place(square, Vec3{0, 0, 2000}, 100);
     // The depth test off, so that the second is not hidden by the first.
     KitDrawModel(square);

@@ -40,7 +40,7 @@ TEST_F(FrameSkipTest, ASkippedPassDrawsNothingButHandsOnItsRenderState) {
     KitSetFastForward(2);
     // Drawn: red.
     KitClearScreen();
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitSetTint(255, 255, 255);
     Fill({255, 0, 0});
     KitPresent();
@@ -50,7 +50,7 @@ TEST_F(FrameSkipTest, ASkippedPassDrawsNothingButHandsOnItsRenderState) {
     // half-strength additive blend and a green-only tint behind.
     KitClearScreen();
     Fill({0, 0, 255});
-    KitSetBlend(2, 128);
+    KitSetBlend(kKitBlendAdditive, 128);
     KitSetTint(0, 255, 0);
     KitPresent();
     EXPECT_EQ(presented_, 1);

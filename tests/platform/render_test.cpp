@@ -151,7 +151,7 @@ class CoverageTest : public RenderTest, public ::testing::WithParamInterface<Cov
 
 // Drawn additively, so a pixel drawn twice shows twice as bright.
 TEST_P(CoverageTest, DrawsExactlyTheExpectedPixelsOnce) {
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     GetParam().draw();
     const Frame frame;
     int wrong = 0;
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Gradient bands are drawn as adjacent rectangles with additive blending:
 // a shared edge drawn twice would show as a brighter seam.
 TEST_F(RenderTest, AdjacentRectanglesTileWithoutGapOrOverlap) {
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     for (int band = 0; band < 4; ++band) {
         KitDrawRect(10 + band * 7, 10, 17 + band * 7, 30, KitRGB(100, 100, 100), 1);
         KitDrawRect(10, 40 + band * 5, 40, 45 + band * 5, KitRGB(100, 100, 100), 1);
@@ -246,7 +246,7 @@ TEST_F(RenderTest, CircleOutlineIsCentredAndDrawsEachPixelOnce) {
     constexpr int kCy = 150;
     for (int radius : {1, 5, 12, 40}) {
         KitClearScreen();
-        KitSetBlend(2, 255);
+        KitSetBlend(kKitBlendAdditive, 255);
         KitDrawCircle(kCx, kCy, radius, KitRGB(100, 100, 100), 0);
         const Frame frame;
         int count = 0;
@@ -403,7 +403,7 @@ TEST_F(RenderTest, CirclesSurviveTheGlyphAtlasFillingUp) {
         GTEST_SKIP() << "no Japanese font";
     }
     const auto drawCircles = [] {
-        KitSetBlend(2, 255);
+        KitSetBlend(kKitBlendAdditive, 255);
         KitDrawCircle(100, 100, 20, kInk, 0);
         KitDrawCircle(300, 100, 20, kInk, 1);
     };
@@ -414,7 +414,7 @@ TEST_F(RenderTest, CirclesSurviveTheGlyphAtlasFillingUp) {
     for (char32_t codepoint = 0x4E00; codepoint < 0x4E00 + 400; ++codepoint) {
         text += Utf8ThreeBytes(codepoint);
     }
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitDrawText(0, 200, text.c_str(), KitRGB(255, 255, 255), 0);
     KitClearScreen();
     drawCircles();
@@ -614,7 +614,7 @@ TEST_F(RenderTest, MultipliedTextLeavesUncoveredPixelsAlone) {
     const Frame normal;
     KitClearScreen();
     KitDrawRect(0, 0, 300, 100, KitRGB(255, 255, 255), 1);
-    KitSetBlend(11, 0);
+    KitSetBlend(kKitBlendMultiply, 0);
     KitDrawText(10, 10, "字", KitRGB(0, 0, 0), 0);
     const Frame multiplied;
     for (int y = 0; y < 100; ++y) {
@@ -694,7 +694,7 @@ TEST_F(RenderTest, BillboardsTestButDoNotWriteDepth) {
     const int glow = LoadSolidImage("grey", 4, 4, {100, 100, 100});
     ASSERT_GE(glow, 0);
     KitSetDepthTest(1);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitDrawBillboard(0, 0, 1000, 0.5f, 0.5f, 100, 0, glow, 0, 0);
     KitDrawBillboard(0, 0, 1500, 0.5f, 0.5f, 150, 0, glow, 0, 0);
     EXPECT_TRUE(Near(Frame().At(320, 240), {200, 200, 200}));
@@ -703,9 +703,9 @@ TEST_F(RenderTest, BillboardsTestButDoNotWriteDepth) {
     const int wall = LoadModel("wall", kCube, {kBlue});
     ASSERT_GE(wall, 0);
     Place(wall, Vec3{0, 0, 1000}, 20);
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitDrawModel(wall);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitDrawBillboard(0, 0, 2000, 0.5f, 0.5f, 400, 0, glow, 0, 0);
     const Frame frame;
     EXPECT_TRUE(Near(frame.At(320, 240), kBlue)) << "hidden behind the nearer model";
@@ -828,7 +828,7 @@ TEST_F(RenderTest, OneDrawCallUntilTheStateChanges) {
     const int glow = LoadSolidImage("glow", 8, 8, kWhite);
     ASSERT_GE(glow, 0);
     KitSetDepthTest(1);
-    KitSetBlend(2, 200);
+    KitSetBlend(kKitBlendAdditive, 200);
     for (int i = 0; i < 1000; ++i) {
         KitDrawBillboard(static_cast<float>(i % 40 * 20 - 400), static_cast<float>(i / 40 * 20 - 250), 1500, 0.5f,
                          0.5f, 30, 0.1f * static_cast<float>(i), glow, 0, i % 2);
@@ -853,11 +853,11 @@ TEST_F(RenderTest, OneDrawCallUntilTheStateChanges) {
     // Alpha and additive blending share a batch; multiply needs its own.
     KitClearScreen();
     KitDrawRect(0, 0, 10, 10, KitRGB(255, 255, 255), 1);
-    KitSetBlend(2, 255);
+    KitSetBlend(kKitBlendAdditive, 255);
     KitDrawRect(0, 0, 10, 10, KitRGB(255, 255, 255), 1);
-    KitSetBlend(11, 255);
+    KitSetBlend(kKitBlendMultiply, 255);
     KitDrawRect(0, 0, 10, 10, KitRGB(128, 128, 128), 1);
-    KitSetBlend(0, 255);
+    KitSetBlend(kKitBlendOpaque, 255);
     KitDrawRect(0, 0, 10, 10, KitRGB(255, 255, 255), 1);
     KitPresent();
     EXPECT_EQ(KitTestDrawCalls(), 3);

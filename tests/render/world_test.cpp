@@ -291,7 +291,7 @@ protected:
         EnemyBullet.size[1] = 40;
 
         KitSetDepthTest(0);
-        KitSetBlend(1, 9);
+        KitSetBlend(kKitBlendAlpha, 9);
         KitSetTint(1, 2, 3);
         KitSetSampling(1);
         draws_ = Frame();
