@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/assets.h"
+#include "app/menu_input.h"
 #include "app/new_game.h"
+#include "app/options_screen.h"
 #include "app/play_screen.h"
 #include "app/player_files.h"
 #include "app/replays.h"
@@ -15,7 +17,6 @@
 #include "cues/cues.h"
 #include "frontend/fade_box.h"
 #include "frontend/menu_screens.h"
-#include "frontend/options_screen.h"
 #include "frontend/replay_screens.h"
 #include "frontend/results.h"
 #include "input/key_latch.h"
@@ -43,8 +44,6 @@ enum Page : int {
     kAfterTally = -4,
     kTitlesScreen = -5,
     kAfterTitles = -6,
-    kOptions = 4,
-    kKeys = 5,
     kReplays = 6,
 };
 
@@ -54,9 +53,6 @@ constexpr const char* kDemoFile = "media\\demo.replay";
 
 // The timed screens' animation clock reads this once complete.
 constexpr std::uint32_t kAnimationDone = 1000;
-
-// Esc's place on every keyboard (SDL_SCANCODE_ESCAPE): it cancels a rebind.
-constexpr int kEscapeScancode = 41;
 
 // Lives for one call of RunFrontEnd: every return to the front end starts
 // afresh.
@@ -68,10 +64,8 @@ struct FrontEnd {
     bool howToPlay = false;
     // The game just tallied set the best total on its difficulty.
     bool newRecord = false;
-    // The options screen's and the keys page's rows; a key being rebound.
-    int optionRow = 0;
-    int keyRow = 0;
-    bool waitingForKey = false;
+    // O (or a pad's Start) on the title opens the options.
+    bool openOptions = false;
     // The replays' list while it shows, its cursor, and why the last replay
     // picked could not be played.
     std::vector<ReplayListing> replays;
@@ -99,18 +93,6 @@ struct LastResult {
 };
 LastResult lastResult;
 
-// Up and Down move a menu value within [low, high].
-void StepMenuValue(int& value, int low, int high) {
-    if (KeyNewlyPressed(KitKey::Up, GameSession.upLatch) && value > low) {
-        value -= 1;
-        RaiseCue(Cue::MenuMove);
-    }
-    if (KeyNewlyPressed(KitKey::Down, GameSession.downLatch) && value < high) {
-        value += 1;
-        RaiseCue(Cue::MenuMove);
-    }
-}
-
 // Z goes on to `next`, X back to `previous`, each with its sound.
 void ConfirmOrBack(FrontEnd& fe, bool z, bool x, int next, int previous) {
     if (z) {
@@ -120,12 +102,6 @@ void ConfirmOrBack(FrontEnd& fe, bool z, bool x, int next, int previous) {
     if (x) {
         fe.screen = previous;
         RaiseCue(Cue::MenuBack);
-    }
-}
-
-void GrowCursor(FrontEnd& fe) {
-    if (fe.cursorGrow < kCursorGrowPasses) {
-        fe.cursorGrow += 1;
     }
 }
 
@@ -151,92 +127,6 @@ void HandleTimedScreen(FrontEnd& fe) {
     }
 }
 
-// Left and Right on the options screen: a toggle flips, a volume moves by a
-// fifteenth of its range.
-void ChangeOption(int row, int direction) {
-    Settings s = CurrentSettings();
-    constexpr int kVolumeStep = 17;
-    const auto volume = [direction](int& v) { v = std::clamp(v + direction * kVolumeStep, 0, 255); };
-    switch (row) {
-    case kOptionFullscreen: s.fullscreen = !s.fullscreen; break;
-    case kOptionScaling: s.integerScaling = !s.integerScaling; break;
-    case kOptionMaster: volume(s.masterVolume); break;
-    case kOptionMusic: volume(s.musicVolume); break;
-    case kOptionEffects: volume(s.effectsVolume); break;
-    case kOptionMute: s.muted = !s.muted; break;
-    default: return;
-    }
-    ChangeSettings(s);
-    RaiseCue(Cue::MenuMove);
-}
-
-void HandleOptions(FrontEnd& fe, bool z, bool x) {
-    StepMenuValue(fe.optionRow, 0, kOptionRows - 1);
-    GrowCursor(fe);
-    const bool left = KitKeyPressed(KitKey::Left) != 0;
-    const bool right = KitKeyPressed(KitKey::Right) != 0;
-    if (left || right) {
-        ChangeOption(fe.optionRow, right ? 1 : -1);
-    }
-    if (z && fe.optionRow == kOptionKeys) {
-        ConfirmOrBack(fe, true, false, kKeys, kTitle);
-        fe.keyRow = 0;
-    } else if (z && fe.optionRow == kOptionBack) {
-        ConfirmOrBack(fe, false, true, kTitle, kTitle);
-    } else if (z) {
-        ChangeOption(fe.optionRow, 1);
-    }
-    if (x) {
-        ConfirmOrBack(fe, false, true, kTitle, kTitle);
-    }
-}
-
-// A key pressed while one is being rebound takes the action; a key another
-// action had moves over to the rebound one's old key. Esc cancels.
-void TakeNewKey(FrontEnd& fe) {
-    const int scancode = KitTakePressedScancode();
-    if (scancode < 0) {
-        return;
-    }
-    fe.waitingForKey = false;
-    if (scancode == kEscapeScancode) {
-        RaiseCue(Cue::MenuBack);
-        return;
-    }
-    Settings s = CurrentSettings();
-    const std::size_t row = static_cast<std::size_t>(fe.keyRow);
-    for (int& other : s.keys) {
-        if (other == scancode) {
-            other = s.keys[row];
-        }
-    }
-    s.keys[row] = scancode;
-    ChangeSettings(s);
-    RaiseCue(Cue::MenuConfirm);
-}
-
-void HandleKeys(FrontEnd& fe, bool z, bool x) {
-    if (fe.waitingForKey) {
-        TakeNewKey(fe);
-        return;
-    }
-    StepMenuValue(fe.keyRow, 0, kKeyRows - 1);
-    GrowCursor(fe);
-    if (z && fe.keyRow < kKeyRows - 1) {
-        KitTakePressedScancode();
-        fe.waitingForKey = true;
-        RaiseCue(Cue::MenuConfirm);
-    } else if (z) {
-        Settings s = CurrentSettings();
-        s.keys = DefaultSettings().keys;
-        ChangeSettings(s);
-        RaiseCue(Cue::MenuConfirm);
-    }
-    if (x) {
-        ConfirmOrBack(fe, false, true, kOptions, kOptions);
-    }
-}
-
 // After a replay the keys still held from watching it are not new to the
 // game's latches, and the title's idle clock starts again.
 void SettleLatches(FrontEnd& fe) {
@@ -252,7 +142,7 @@ void SettleLatches(FrontEnd& fe) {
 void HandleReplays(FrontEnd& fe, bool z, bool x) {
     const int count = static_cast<int>(fe.replays.size());
     StepMenuValue(fe.replayRow, 0, std::max(count - 1, 0));
-    GrowCursor(fe);
+    GrowCursor(fe.cursorGrow);
     if (z && count > 0) {
         RaiseCue(Cue::MenuConfirm);
         fe.replayToWatch = fe.replays[static_cast<std::size_t>(fe.replayRow)].path;
@@ -291,31 +181,23 @@ bool HandleInput(FrontEnd& fe) {
         }
         // O, or a pad's Start, opens the options.
         if (!z && (KitKeyPressed(KitKey::O) != 0 || KitKeyPressed(KitKey::Space) != 0)) {
-            fe.screen = kOptions;
-            fe.optionRow = 0;
-            fe.cursorGrow = 0;
+            fe.openOptions = true;
             RaiseCue(Cue::MenuConfirm);
         }
-        break;
-    case kOptions:
-        HandleOptions(fe, z, x);
-        break;
-    case kKeys:
-        HandleKeys(fe, z, x && !fe.waitingForKey);
         break;
     case kReplays:
         HandleReplays(fe, z, x);
         break;
     case kModeScreen:
         StepMenuValue(session.startMode, 0, 1);
-        GrowCursor(fe);
+        GrowCursor(fe.cursorGrow);
         ConfirmOrBack(fe, z, x, kDifficultyMenu, kTitle);
         break;
     case kDifficultyMenu: {
         int difficulty = session.difficulty;
         StepMenuValue(difficulty, 0, 2);
         session.difficulty = static_cast<std::uint16_t>(difficulty);
-        GrowCursor(fe);
+        GrowCursor(fe.cursorGrow);
         ConfirmOrBack(fe, z, x, session.startMode == 0 ? kLoading : kStageMenu, kModeScreen);
         break;
     }
@@ -324,7 +206,7 @@ bool HandleInput(FrontEnd& fe) {
         int stage = session.stage;
         StepMenuValue(stage, 1, 1);
         session.stage = static_cast<std::uint16_t>(stage);
-        GrowCursor(fe);
+        GrowCursor(fe.cursorGrow);
         ConfirmOrBack(fe, z, x, kLoading, kDifficultyMenu);
         break;
     }
@@ -358,21 +240,6 @@ bool HandleInput(FrontEnd& fe) {
         break;
     }
     return false;
-}
-
-void UpdateLatches(FrontEnd& fe) {
-    GameSessionTable& session = GameSession;
-    // A fresh Up or Down restarts the cursor bar's growth on any screen.
-    if (KeyNewlyPressed(KitKey::Up, session.upLatch)) {
-        fe.cursorGrow = 0;
-    }
-    UpdateKeyLatch(session.upLatch, KitKey::Up);
-    if (KeyNewlyPressed(KitKey::Down, session.downLatch)) {
-        fe.cursorGrow = 0;
-    }
-    UpdateKeyLatch(session.downLatch, KitKey::Down);
-    UpdateKeyLatch(session.zLatch, KitKey::Z);
-    UpdateKeyLatch(session.xLatch, KitKey::X);
 }
 
 // The title's music on the title and the menus; quiet while loading; the
@@ -410,12 +277,6 @@ void DrawScreen(FrontEnd& fe) {
         break;
     case kLoading:
         DrawLoadingScreen(fe.loadFrames);
-        break;
-    case kOptions:
-        DrawOptionsScreen(CurrentSettings(), fe.optionRow, fe.cursorGrow);
-        break;
-    case kKeys:
-        DrawKeysScreen(CurrentSettings(), fe.keyRow, fe.cursorGrow, fe.waitingForKey);
         break;
     case kResultEntry:
         fe.screen = kTallyScreen;
@@ -465,6 +326,12 @@ public:
             BeginGameRecording();
             return Step::Push(MakePlayScreen());
         }
+        if (std::exchange(fe_.openOptions, false)) {
+            fe_.idlePasses = 0;
+            UpdateMenuLatches(fe_.cursorGrow);
+            optionsOpen_ = true;
+            return Step::Push(MakeOptionsScreen());
+        }
         if (!fe_.replayToWatch.empty()) {
             return Watch(std::exchange(fe_.replayToWatch, {}), WatchKind::Replay, Watching::ListedReplay);
         }
@@ -477,18 +344,14 @@ public:
             demoBroken = true;
             titleNotice = "デモを再生できません: media/demo.replay: not found";
         }
-        UpdateLatches(fe_);
+        UpdateMenuLatches(fe_.cursorGrow);
         return Step::Stay();
     }
 
     void Draw() override {
-        KitClearScreen();
-        KitSetBlend(kKitBlendOpaque, 255);
-        KitSetTint(255, 255, 255);
-        KitSetFontStyle(2);
+        BeginMenuPicture();
         DrawScreen(fe_);
-        DrawFadeBox();
-        UpdateSound(MusicOfScreen(fe_.screen));
+        EndMenuPicture(MusicOfScreen(fe_.screen));
     }
 
     Step Finish() override {
@@ -506,6 +369,10 @@ public:
     }
 
     Step Uncovered() override {
+        // Back from the options, on the title, in the same frame.
+        if (std::exchange(optionsOpen_, false)) {
+            return Step::Stay();
+        }
         if (watching_ != Watching::None) {
             Watched(std::exchange(watching_, Watching::None), std::exchange(watchProblem_, {}));
             return Step::Stay();
@@ -527,6 +394,7 @@ private:
     // Whether this frame counts in GameSession.frameCounter: every frame
     // but the opening one.
     bool counted_ = false;
+    bool optionsOpen_ = false;
     Watching watching_ = Watching::None;
     std::string watchProblem_;
 };
@@ -561,7 +429,7 @@ Step FrontEndScreen::Watch(const std::string& path, WatchKind kind, Watching fro
     const ReplayParse parsed = LoadReplayFile(path);
     if (!parsed.error.empty()) {
         Watched(from, parsed.error);
-        UpdateLatches(fe_);
+        UpdateMenuLatches(fe_.cursorGrow);
         return Step::Stay();
     }
     watching_ = from;

@@ -498,6 +498,8 @@ void KitTestSetPadScript(std::vector<KitPadFrame> ticks) {
 
 void KitTestLoseFocus() { kit::pauseRequested = true; }
 
+void KitTestPressScancode(int scancode) { kit::lastPressed = scancode; }
+
 int KitTestScriptTick() { return kit::scriptTick; }
 
 int KitDeviceAnyKeyDown() { return kit::DeviceAnyKeyDown() ? 1 : 0; }

@@ -14,6 +14,7 @@
 #include "app/main_loop.h"
 #include "app/new_game.h"
 #include "app/player_files.h"
+#include "frontend/options_screen.h"
 #include "persist/paths.h"
 #include "persist/records.h"
 #include "persist/settings.h"
@@ -93,6 +94,50 @@ TEST_F(PlayerFilesTest, AnOptionChangedOnTheOptionsScreenLasts) {
     // O opens the options; five rows down is the mute, which Right turns on.
     Run({N, O, N, Down, N, Down, N, Down, N, Down, N, Down, N, Right, N}, false);
     EXPECT_TRUE(LoadSettings(dir_.string()).muted);
+}
+
+// The keys page: a key takes the action and the action that had it gets the
+// old one; Esc cancels a rebind; the last row puts every key back.
+TEST_F(PlayerFilesTest, TheKeysPageRebindsSwapsCancelsAndResets) {
+    constexpr KitKeySet X = KitKeyBit(KitKey::X);
+    constexpr int kZScancode = 29;
+    constexpr int kEscScancode = 41;
+    const Settings defaults = DefaultSettings();
+    // Opens the keys page, moves `rows` down it and presses Z there; then
+    // presses the scancode on every tick until the page has taken one, and
+    // leaves with X, X.
+    const auto rebind = [this](int rows, int scancode) {
+        std::vector<KitKeySet> keys = {N, O, N};
+        for (int row = 0; row < kOptionKeys; ++row) {
+            keys.insert(keys.end(), {Down, N});
+        }
+        keys.insert(keys.end(), {Z, N});
+        for (int row = 0; row < rows; ++row) {
+            keys.insert(keys.end(), {Down, N});
+        }
+        keys.push_back(Z);
+        const int pressFrom = static_cast<int>(keys.size());
+        keys.insert(keys.end(), {N, N, N, X, N, X, N, N});
+        KitTestOnTick([pressFrom, scancode](int tick) {
+            if (scancode >= 0 && tick >= pressFrom) {
+                KitTestPressScancode(scancode);
+            }
+        });
+        Run(keys, false);
+        KitTestOnTick(nullptr);
+        return LoadSettings(dir_.string()).keys;
+    };
+
+    // Up (the first row) onto Z's key: fire moves to Up's old key.
+    const auto swapped = rebind(0, kZScancode);
+    EXPECT_EQ(swapped[0], kZScancode);
+    EXPECT_EQ(swapped[static_cast<std::size_t>(KitKey::Z)], defaults.keys[0]);
+
+    // Esc while Down waits for its key: nothing changes.
+    EXPECT_EQ(rebind(1, kEscScancode), swapped);
+
+    // The reset row, under the last key.
+    EXPECT_EQ(rebind(kKeyRows - 1, -1), defaults.keys);
 }
 
 TEST_F(PlayerFilesTest, TheCommandLinesDisplayOptionsDoNotLast) {
