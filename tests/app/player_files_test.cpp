@@ -23,6 +23,7 @@
 #include "state/player_ship.h"
 #include "state/result_tally.h"
 #include "tests/persist/persist_fixture.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -35,9 +36,8 @@ constexpr KitKeySet Down = KitKeyBit(KitKey::Down);
 class PlayerFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("shooting3d_player_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = TestTempPath(std::string("shooting3d_player_files_") +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         line_.configDir = dir_.string();
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/kit_test.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ namespace fs = std::filesystem;
 class MediaMessagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("shooting3d_media_messages_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root_ = TestTempPath("shooting3d_media_messages_" +
+                             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "media");
         previous_ = fs::current_path();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/kit_internal.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ namespace fs = std::filesystem;
 class MediaPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("shooting3d_media_path_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root_ = TestTempPath("shooting3d_media_path_" +
+                             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "usr/bin/media");
         fs::create_directories(root_ / "usr/share/shooting3d/media");

@@ -11,6 +11,7 @@
 
 #include "persist/paths.h"
 #include "replay/replay_file.h"
+#include "tests/temp_path.h"
 
 #if !defined(_WIN32)
 #include <sys/wait.h>
@@ -25,7 +26,7 @@ class ReplayStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / (std::string("replay_store_") + test->name());
+        root_ = TestTempPath(std::string("replay_store_") + test->name());
         fs::remove_all(root_);
         SetStorageRoot(root_.string());
     }

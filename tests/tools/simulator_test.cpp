@@ -15,6 +15,7 @@
 #include "replay/state_json.h"
 #include "state/game_session.h"
 #include "tools/sim/simulator.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -48,9 +49,8 @@ class ScriptFile {
 public:
     explicit ScriptFile(const std::string& text) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                (std::string("sim_") + info->test_suite_name() + "_" + info->name() + "_" +
-                 std::to_string(counter_++) + ".keys");
+        path_ = TestTempPath(std::string("sim_") + info->test_suite_name() + "_" + info->name() + "_" +
+                             std::to_string(counter_++) + ".keys");
         std::ofstream(path_) << text;
     }
     ~ScriptFile() { std::filesystem::remove(path_); }
