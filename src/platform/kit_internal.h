@@ -87,6 +87,8 @@ void RandomStart();
 // by the thousand a frame, so Record and RecordText cost one test of the
 // flag when nothing records: the arguments become doubles only behind it.
 extern bool recordingOps;
+// Each run of the kit records from an empty list.
+void TraceStart();
 void AppendOp(const char* name, std::initializer_list<double> args, std::string_view text);
 inline bool Recording() { return recordingOps; }
 template <typename... Args>

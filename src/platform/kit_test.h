@@ -93,7 +93,8 @@ struct KitOp {
 };
 
 // Recording covers every drawing and render-state operation, random seeding
-// and KitSetCamera; it is off until asked for and costs nothing then.
+// and KitSetCamera; it is off until asked for and costs nothing then. Each
+// KitInit empties the list, so one test never reads another's operations.
 void KitTestRecord(bool on);
 const std::vector<KitOp>& KitTestOps();
 void KitTestClearOps();

@@ -26,6 +26,7 @@ int KitInit() {
         return -1;
     }
     ForgetMissingMedia();
+    TraceStart();
     liveDisplay.started = true;
     ClockStart(Modes().virtualClock, vsyncPaced);
     SetPassDrawn(true);

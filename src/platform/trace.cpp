@@ -11,6 +11,8 @@ std::vector<KitOp> ops;
 
 bool recordingOps = false;
 
+void TraceStart() { ops.clear(); }
+
 void AppendOp(const char* name, std::initializer_list<double> args, std::string_view text) {
     ops.push_back(KitOp{name, std::vector<double>(args), std::string(text)});
 }

@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
+#include "cues/cues.h"
 #include "platform/kit_test.h"
-#include "state/camera_rig.h"
-#include "state/game_session.h"
+#include "sound/sound.h"
+#include "state/tables.h"
 
 class RecordedGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameSession = GameSessionTable{};
-        CameraRig = CameraRigTable{};
+        // Tests share one process: what an earlier test left in the tables,
+        // cues it raised and never took, and its sound levels (a mute, say)
+        // must not carry over.
+        ResetAllTables();
+        TakeCues();
+        SetSoundLevels(SoundLevels{});
         KitTestSetModes(KitTestHeadless());
         ASSERT_EQ(StartUp(), 0);
         KitTestRecord(true);
