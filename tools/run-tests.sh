@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors (installing what it needs) and
-# runs every test, then does both again with the sanitizers. Render tests
-# use real OpenGL through SDL's offscreen driver, so no display server is
-# needed.
+# runs every test, then builds what the tests use again with the sanitizers
+# and runs every test there. Render tests use real OpenGL through SDL's
+# offscreen driver, so no display server is needed. Each stage prints how
+# long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps tests
-cmake -S . -B build/tests -DSHOOTING3D_WERROR=ON >/dev/null
-cmake --build build/tests -j "$(nproc)"
-ctest --test-dir build/tests --output-on-failure -j "$(nproc)"
+jobs=$(nproc)
+started=$SECONDS
+stage() {
+  local begun=$SECONDS
+  "$@"
+  echo "run-tests: $* took $((SECONDS - begun)) s" >&2
+}
 
-# The whole suite again, every program built with AddressSanitizer and
-# UBSan: any report stops the program, so its test fails.
-cmake -S . -B build/sanitize -DSHOOTING3D_WERROR=ON -DSHOOTING3D_SANITIZE=ON >/dev/null
-cmake --build build/sanitize -j "$(nproc)"
-ctest --test-dir build/sanitize --output-on-failure -j "$(nproc)"
+stage tools/install-deps tests
+stage cmake -S . -B build/tests -DSHOOTING3D_WERROR=ON >/dev/null
+stage cmake --build build/tests -j "$jobs"
+stage ctest --test-dir build/tests --output-on-failure -j "$jobs"
+
+# The whole suite again, every program it runs built with AddressSanitizer
+# and UBSan: any report stops the program, so its test fails.
+stage cmake -S . -B build/sanitize -DSHOOTING3D_WERROR=ON -DSHOOTING3D_SANITIZE=ON >/dev/null
+stage cmake --build build/sanitize -j "$jobs"
+stage ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+echo "run-tests: all stages took $((SECONDS - started)) s" >&2
