@@ -9,18 +9,19 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 started=$SECONDS
 stage() {
-  local begun=$SECONDS
-  "$@"
-  echo "run-tests: $* took $((SECONDS - begun)) s" >&2
+  local TIMEFORMAT="run-tests: $* took %0R s (CPU %0U s user, %0S s system)"
+  time "$@"
 }
 
 stage tools/install-deps tests
-stage cmake -S . -B build/tests -DSHOOTING3D_WERROR=ON >/dev/null
+# Line tables are debug information enough for a failing test's backtrace,
+# and a quarter cheaper to compile than full -g.
+stage cmake -S . -B build/tests -DSHOOTING3D_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 stage cmake --build build/tests -j "$jobs"
 stage ctest --test-dir build/tests --output-on-failure -j "$jobs"
 
-# The whole suite again, every program it runs built with AddressSanitizer
-# and UBSan: any report stops the program, so its test fails.
+# The whole suite again, the game's code built with AddressSanitizer and
+# UBSan: any report stops the program, so its test fails.
 stage cmake -S . -B build/sanitize -DSHOOTING3D_WERROR=ON -DSHOOTING3D_SANITIZE=ON >/dev/null
 stage cmake --build build/sanitize -j "$jobs"
 stage ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
