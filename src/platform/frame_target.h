@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "platform/gl_api.h"
 
 struct SDL_Window;
 

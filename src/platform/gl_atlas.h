@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 #include "platform/font.h"
+#include "platform/gl_api.h"
 #include "platform/gl_state.h"
 #include "platform/image_data.h"
 #include "platform/pixel_masks.h"

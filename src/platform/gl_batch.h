@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
+#include "platform/gl_api.h"
 #include "platform/gl_programs.h"
 #include "platform/gl_state.h"
 

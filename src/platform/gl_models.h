@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
+#include "platform/gl_api.h"
 #include "platform/gl_programs.h"
 #include "platform/gl_state.h"
 #include "platform/mesh.h"

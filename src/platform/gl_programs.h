@@ -5,8 +5,7 @@
 
 #include <array>
 
-#include <epoxy/gl.h>
-
+#include "platform/gl_api.h"
 #include "platform/gl_state.h"
 
 namespace kit {

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string_view>
 
+#include <SDL.h>
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "platform/frame_target.h"
+#include "platform/gl_api.h"
 #include "platform/gl_atlas.h"
 #include "platform/gl_batch.h"
 #include "platform/gl_models.h"
@@ -146,7 +148,7 @@ private:
 };
 
 bool GlRenderer::Create() {
-    if (!GlVersionSufficient() || !target_.Create() || !batch_.CreatePrograms() || !models_.CreateProgram()) {
+    if (!target_.Create() || !batch_.CreatePrograms() || !models_.CreateProgram()) {
         return false;
     }
     batch_.CreateBuffers();
@@ -564,6 +566,11 @@ std::vector<std::uint8_t> GlRenderer::ReadPixels() {
 }  // namespace
 
 std::unique_ptr<Renderer> MakeGlRenderer(SDL_Window* window) {
+    // Before any part of the renderer exists: each deletes its GL objects
+    // through the pointers, even after failing to create them.
+    if (!LoadGl(SDL_GL_GetProcAddress)) {
+        return nullptr;
+    }
     auto renderer = std::make_unique<GlRenderer>(window);
     if (!renderer->Create()) {
         return nullptr;

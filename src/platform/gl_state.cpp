@@ -1,7 +1,6 @@
 #include "platform/gl_state.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 namespace kit {
@@ -14,15 +13,6 @@ namespace {
 constexpr long kFlushPrimitives = 4096;
 
 }  // namespace
-
-bool GlVersionSufficient() {
-    if (epoxy_gl_version() < 33) {
-        std::fprintf(stderr, "shooting3d: OpenGL 3.3 is needed; this driver offers %d.%d\n",
-                     epoxy_gl_version() / 10, epoxy_gl_version() % 10);
-        return false;
-    }
-    return true;
-}
 
 void GlState::Reset() {
     glEnable(GL_BLEND);

@@ -3,13 +3,9 @@
 // The OpenGL state the renderer switches between draw calls, and the
 // buffers it streams vertices through.
 
-#include <epoxy/gl.h>
+#include "platform/gl_api.h"
 
 namespace kit {
-
-// Needs 3.3 core, what the shaders are written for; false after one line on
-// stderr.
-bool GlVersionSufficient();
 
 // How a draw call blends. Everything the batches and models draw is
 // premultiplied and blended with (ONE, ONE_MINUS_SRC_ALPHA), which serves
