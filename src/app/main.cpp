@@ -7,7 +7,7 @@
 #include "platform/kit.h"
 
 int main(int argc, char** argv) {
-    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const CommandLine line = ParseCommandLine(KitArguments(argc, argv));
     if (!line.error.empty()) {
         std::fprintf(stderr, "shooting3d: %s\n%s", line.error.c_str(), CommandLineUsage());
         return 2;

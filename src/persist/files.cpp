@@ -1,5 +1,6 @@
 #include "persist/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -19,7 +20,6 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include <io.h>
 #include <process.h>
 #else
 #include <fcntl.h>
@@ -40,7 +40,36 @@ constexpr std::string_view kTemporaryMark = ".tmp.";
 
 std::string Errno() { return std::strerror(errno); }
 
-std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
+#if defined(_WIN32)
+// Why the last Windows call failed, in the system's language, as UTF-8.
+std::string LastError() {
+    const DWORD code = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length == 0 ? "error " + std::to_string(code) : Utf8Path(std::wstring(text, length));
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+// MoveFileExW, tried again for up to a second while another process has the
+// target open: the C library opens files without FILE_SHARE_DELETE, so a
+// copy of the game reading the file at that moment makes the move fail.
+bool MoveRetrying(const fs::path& from, const fs::path& to, DWORD flags) {
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), flags) != 0) return true;
+        const DWORD why = GetLastError();
+        if ((why != ERROR_SHARING_VIOLATION && why != ERROR_ACCESS_DENIED) || attempt == 100) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+#endif
+
+std::string FileName(const std::string& path) { return Utf8Path(FilePath(path).filename()); }
 
 long ProcessId() {
 #if defined(_WIN32)
@@ -103,18 +132,29 @@ NewFile ClaimAndRename(const std::string& temporary, const std::string& path, st
 // file is removed and `error` says why.
 bool WriteTemporary(const std::string& temporary, std::string_view bytes, std::string& error) {
 #if defined(_WIN32)
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + temporary + ": " + Errno();
+    const std::filesystem::path name = FilePath(temporary);
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = "cannot write " + temporary + ": " + LastError();
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = _commit(_fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
+    // WriteFile takes at most 4 GiB a call; the files are far smaller, but a
+    // short write is retried all the same.
+    bool ok = true;
+    while (ok && !bytes.empty()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+        ok = WriteFile(file, bytes.data(), chunk, &written, nullptr) != 0 && written > 0;
+        bytes.remove_prefix(written);
+    }
+    // FlushFileBuffers is fsync: the bytes are on the disk before the rename
+    // makes them the file.
+    ok = ok && FlushFileBuffers(file) != 0;
+    const std::string why = ok ? std::string() : LastError();
+    CloseHandle(file);
     if (!ok) {
-        error = "cannot write " + temporary + ": " + Errno();
-        std::remove(temporary.c_str());
+        error = "cannot write " + temporary + ": " + why;
+        DeleteFileW(name.c_str());
         return false;
     }
     return true;
@@ -144,10 +184,10 @@ void ShiftBadCopies(const std::string& bad) {
     auto copy = [&](int older) { return older == 0 ? bad : bad + "." + std::to_string(older); };
     std::error_code ec;
     int free = 0;
-    while (free < kOlderBadCopies && fs::symlink_status(copy(free), ec).type() != fs::file_type::not_found) {
+    while (free < kOlderBadCopies && fs::symlink_status(FilePath(copy(free)), ec).type() != fs::file_type::not_found) {
         ++free;
     }
-    for (int older = free; older > 0; --older) fs::rename(copy(older - 1), copy(older), ec);
+    for (int older = free; older > 0; --older) fs::rename(FilePath(copy(older - 1)), FilePath(copy(older)), ec);
 }
 
 // Renames `path` to <path>.bad after ShiftBadCopies. "" when it moved, else
@@ -156,7 +196,7 @@ std::string MoveToBad(const std::string& path) {
     const std::string bad = path + ".bad";
     ShiftBadCopies(bad);
     std::error_code ec;
-    fs::rename(path, bad, ec);
+    fs::rename(FilePath(path), FilePath(bad), ec);
     return ec ? "it could not be kept as " + FileName(bad) + ": " + ec.message() : std::string();
 }
 
@@ -190,7 +230,7 @@ bool ProcessGone(long pid) {
 ReadStatus ReadSmallFile(const std::string& path, std::string& text, std::string& error, std::size_t maxBytes) {
     text.clear();
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(FilePath(path), ec);
     if (status.type() == fs::file_type::not_found) return ReadStatus::Missing;
     if (ec) {
         error = ec.message();
@@ -200,7 +240,11 @@ ReadStatus ReadSmallFile(const std::string& path, std::string& text, std::string
         error = "not a regular file";
         return ReadStatus::Failed;
     }
+#if defined(_WIN32)
+    std::FILE* file = _wfopen(FilePath(path).c_str(), L"rb");
+#else
     std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
     if (file == nullptr) {
         if (errno == ENOENT) return ReadStatus::Missing;
         error = Errno();
@@ -234,9 +278,9 @@ ReadStatus ReadSmallFile(const std::string& path, std::string& text, std::string
 
 bool MakeDirectories(const std::string& dir, std::string& error) {
     std::error_code ec;
-    if (fs::is_directory(dir, ec)) return true;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
+    if (fs::is_directory(FilePath(dir), ec)) return true;
+    fs::create_directories(FilePath(dir), ec);
+    if (ec || !fs::is_directory(FilePath(dir), ec)) {
         error = "cannot create " + dir + ": " + (ec ? ec.message() : std::string("not a folder"));
         return false;
     }
@@ -247,12 +291,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     const std::string temporary = TemporaryOf(path);
     if (!WriteTemporary(temporary, bytes, error)) return false;
 #if defined(_WIN32)
-    // std::filesystem::rename replaces an existing file on Windows too.
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        error = "cannot replace " + path + ": " + ec.message();
-        std::remove(temporary.c_str());
+    // Replaces the file in one step, and returns only once the move is on
+    // the disk (the folder's entry included, as SyncFolderOf does on POSIX).
+    const fs::path from = FilePath(temporary);
+    if (!MoveRetrying(from, FilePath(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = "cannot replace " + path + ": " + LastError();
+        DeleteFileW(from.c_str());
         return false;
     }
 #else
@@ -270,13 +314,14 @@ NewFile WriteNewFileAtomically(const std::string& path, std::string_view bytes, 
     const std::string temporary = TemporaryOf(path);
     if (!WriteTemporary(temporary, bytes, error)) return NewFile::Failed;
 #if defined(_WIN32)
-    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
-    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != 0) return NewFile::Written;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is
+    // taken, atomically.
+    const fs::path from = FilePath(temporary);
+    if (MoveRetrying(from, FilePath(path), MOVEFILE_WRITE_THROUGH)) return NewFile::Written;
     const DWORD why = GetLastError();
-    std::remove(temporary.c_str());
-    if (why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS) return NewFile::Taken;
-    error = "cannot create " + path + ": " + std::system_category().message(static_cast<int>(why));
-    return NewFile::Failed;
+    if (why != ERROR_ALREADY_EXISTS && why != ERROR_FILE_EXISTS) error = "cannot create " + path + ": " + LastError();
+    DeleteFileW(from.c_str());
+    return why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS ? NewFile::Taken : NewFile::Failed;
 #else
     NewFile status = NewFile::Written;
     if (link(temporary.c_str(), path.c_str()) != 0) {
@@ -293,7 +338,7 @@ void Report(const std::string& what) { std::fprintf(stderr, "shooting3d: %s\n", 
 
 bool SetAsideBroken(const std::string& path, std::string reason, std::string& error) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+    if (!fs::is_regular_file(FilePath(path), ec)) {
         Report(path + ": " + reason + "; using defaults");
         return true;
     }
@@ -328,7 +373,9 @@ bool SetAsideUnreadable(const std::string& path, std::string& error) {
     std::string text;
     std::string reason;
     std::error_code ec;
-    if (ReadSmallFile(path, text, reason) != ReadStatus::Failed || !fs::is_regular_file(path, ec)) return true;
+    if (ReadSmallFile(path, text, reason) != ReadStatus::Failed || !fs::is_regular_file(FilePath(path), ec)) {
+        return true;
+    }
     const std::string why = MoveToBad(path);
     if (!why.empty()) {
         error = reason + "; " + why;
@@ -342,8 +389,8 @@ void RemoveOrphanedTemporaries(const std::string& folder, bool (*ours)(std::stri
     // Collected first: removing while the folder is read may skip entries.
     std::vector<fs::path> orphans;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    for (fs::directory_iterator it(FilePath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = Utf8Path(it->path().filename());
         const std::size_t mark = name.rfind(kTemporaryMark);
         if (mark == std::string::npos || !ours(std::string_view(name).substr(0, mark))) continue;
         const long pid = WriterOf(std::string_view(name).substr(mark + kTemporaryMark.size()));
@@ -358,24 +405,30 @@ void RemoveOrphanedTemporaries(const std::string& folder, bool (*ours)(std::stri
 FileLock::FileLock(const std::string& dir, const std::string& name) : path_(dir + "/" + name) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
 #if defined(_WIN32)
+    const HANDLE file = CreateFileW(FilePath(path_).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error_ = "cannot open " + path_ + ": " + LastError();
+        return;
+    }
+    handle_ = file;
     for (;;) {
-        // "x": fails when the file exists, atomically.
-        if (std::FILE* file = std::fopen(path_.c_str(), "wx")) {
-            std::fclose(file);
+        // The first byte stands for the whole file.
+        OVERLAPPED at{};
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0) {
             held_ = true;
             return;
         }
-        std::error_code ec;
-        const auto written = fs::last_write_time(path_, ec);
-        if (!ec && fs::file_time_type::clock::now() - written > std::chrono::seconds(kStaleLockSeconds)) {
-            fs::remove(path_, ec);
-            continue;
+        if (GetLastError() != ERROR_LOCK_VIOLATION) {
+            error_ = "cannot lock " + path_ + ": " + LastError();
+            return;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             error_ = path_ + " stays locked";
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 #else
     fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -402,10 +455,10 @@ FileLock::FileLock(const std::string& dir, const std::string& name) : path_(dir 
 }
 
 FileLock::~FileLock() {
+    // Closing the file releases the lock.
 #if defined(_WIN32)
-    if (held_) std::remove(path_.c_str());
+    if (handle_ != nullptr) CloseHandle(handle_);
 #else
-    // Closing the descriptor releases the flock.
     if (fd_ >= 0) close(fd_);
 #endif
 }

@@ -6,11 +6,22 @@
 // the game, and the sweep of what killed writers leave.
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace persist {
+
+// Paths in the game are UTF-8 strings (its folders come from SDL through the
+// kit). Every file is named to the system through FilePath: on Windows a
+// std::filesystem::path made from a plain std::string is read in the ANSI
+// code page, which cannot name a folder such as C:\Users\山田.
+inline std::filesystem::path FilePath(std::string_view utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+inline std::string Utf8Path(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
 
 // Files the game keeps are a few kilobytes; anything over this is not one of
 // them, and is never read into memory.
@@ -42,7 +53,7 @@ enum class NewFile { Written, Taken, Failed };
 // and are flushed as above, then the name is claimed atomically (POSIX: a
 // hard link, which fails when the name exists; where the filesystem has no
 // hard links, an exclusive create claims it and the bytes are renamed over
-// that; Windows: a move that does not replace). Failed: `error` says why.
+// that; Windows: a move that does not replace, written through to the disk). Failed: `error` says why.
 // One writer of a path per process at a time, as above.
 NewFile WriteNewFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
@@ -106,16 +117,14 @@ std::optional<T> LoadOrSetAside(const std::string& path, const T& fallback, Pars
 // so a folder shared with other programs is safe. For the start.
 void RemoveOrphanedTemporaries(const std::string& folder, bool (*ours)(std::string_view name));
 
-// An exclusive lock on <dir>/<name>, held while the object lives. POSIX:
-// flock on that file, which the system releases if the holder dies; the
-// file itself stays. Elsewhere: the file is created exclusively and removed
-// on release, and one older than kStaleLockSeconds is taken to be left by a
-// copy that died. Waits up to kLockWaitSeconds; `held()` is false when the
-// lock could not be had, and the caller may go on without it.
+// An exclusive lock on <dir>/<name>, held while the object lives: flock on
+// that file (POSIX), LockFileEx on its first byte (Windows), which the
+// system releases if the holder dies; the file itself stays. Waits up to
+// kLockWaitSeconds; `held()` is false when the lock could not be had, and
+// the caller may go on without it.
 class FileLock {
 public:
     static constexpr int kLockWaitSeconds = 5;
-    static constexpr int kStaleLockSeconds = 10;
 
     FileLock(const std::string& dir, const std::string& name);
     ~FileLock();
@@ -129,7 +138,11 @@ public:
 private:
     std::string path_;
     std::string error_;
+#if defined(_WIN32)
+    void* handle_ = nullptr;  // the file's HANDLE
+#else
     int fd_ = -1;
+#endif
     bool held_ = false;
 };
 

@@ -8,28 +8,26 @@ namespace {
 
 std::string storageRoot;
 
+#if !defined(_WIN32)
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr ? std::string() : std::string(value);
 }
 
-// A path that begins at the root: "/..." (and on Windows "C:\..." or "\\...").
-bool Absolute(const std::string& path) {
-#if defined(_WIN32)
-    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
-    if (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && path[0] == path[1]) return true;
+// A path that begins at the root.
+bool Absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 #endif
-    return !path.empty() && path[0] == '/';
-}
 
 std::string UserDir(const char* xdgVariable, const char* underHome) {
     if (!storageRoot.empty()) return storageRoot;
-#if !defined(_WIN32)
-    if (const std::string xdg = Environment(xdgVariable); Absolute(xdg)) return xdg + "/shooting3d";
-    if (const std::string home = Environment("HOME"); Absolute(home)) return home + "/" + underHome + "/shooting3d";
-#else
+#if defined(_WIN32)
+    // XDG is not Windows' way, even where a HOME is set: SDL's per-user
+    // folder, %APPDATA%\shooting3d.
     (void)xdgVariable;
     (void)underHome;
+#else
+    if (const std::string xdg = Environment(xdgVariable); Absolute(xdg)) return xdg + "/shooting3d";
+    if (const std::string home = Environment("HOME"); Absolute(home)) return home + "/" + underHome + "/shooting3d";
 #endif
     return KitUserPrefDir();
 }

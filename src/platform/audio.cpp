@@ -154,7 +154,7 @@ constexpr std::uint8_t kOggEndOfStream = 0x04;
 // either before the music is needed. It holds one page at a time, at most
 // 27 + 255 + 255 x 255 bytes, whatever the file's size.
 std::string OggDamage(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(FilePath(file), std::ios::binary);
     std::vector<std::uint8_t> page;
     std::uint64_t at = 0;
     bool ended = false;

@@ -229,7 +229,7 @@ int KitLoadModel(const char* path) {
     if (file.empty()) {
         return kit::ReportMediaFailure(path, kit::kMediaNotFound);
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(kit::FilePath(file), std::ios::binary);
     in.seekg(0, std::ios::end);
     const std::streamoff bytes = in.tellg();
     if (!in || bytes < 0) {

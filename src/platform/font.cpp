@@ -4,16 +4,18 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include "platform/font_catalog.h"
 #include "platform/kit_internal.h"
 
 namespace kit {
@@ -23,13 +25,46 @@ constexpr int kMinPixelSize = 12;
 constexpr int kMaxPixelSize = 96;
 constexpr char32_t kReplacement = 0xFFFD;
 
-struct FontFile {
-    std::string path;
-    int faceIndex = 0;
+// A font file that FreeType reads through the kit rather than opens by
+// name: FreeType's Windows side reads a name in the ANSI code page, and a
+// game unpacked under C:\Users\山田 must find its media/font.ttf all the
+// same. Lives as long as its face.
+struct FontSource {
+    FT_StreamRec stream{};
+    std::ifstream in;
 };
+
+// FreeType's read callback: `count` bytes at `offset`, returning how many
+// were read; a `count` of 0 is a seek alone, returning 0 on success.
+unsigned long ReadFontSource(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    std::ifstream& in = static_cast<FontSource*>(stream->descriptor.pointer)->in;
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    if (count == 0) {
+        return in ? 0 : 1;
+    }
+    in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(count));
+    return static_cast<unsigned long>(in.gcount());
+}
+
+// The file at `path` (UTF-8) as a FreeType stream; null when it cannot be
+// read or is empty.
+std::unique_ptr<FontSource> OpenFontSource(const std::string& path) {
+    auto source = std::make_unique<FontSource>();
+    source->in.open(FilePath(path), std::ios::binary | std::ios::ate);
+    const std::streamoff size = source->in.tellg();
+    if (!source->in || size <= 0 || static_cast<unsigned long long>(size) > ULONG_MAX) {
+        return nullptr;
+    }
+    source->stream.size = static_cast<unsigned long>(size);
+    source->stream.descriptor.pointer = source.get();
+    source->stream.read = ReadFontSource;
+    return source;
+}
 
 struct Face {
     FT_Face face = nullptr;
+    std::unique_ptr<FontSource> source;
     std::string path;
     // Design units from the top of a line to its bottom: ascender minus
     // descender. A line of pixel size s maps exactly this many units to s
@@ -43,8 +78,6 @@ struct FontState {
     // faces[0] is the game's font; the others stand in for it glyph by
     // glyph, for code points it lacks.
     std::vector<Face> faces;
-    // fontconfig, kept to look up the stand-ins; null without it.
-    FcConfig* config = nullptr;
     // By code point: the index in faces that draws it.
     std::unordered_map<char32_t, std::size_t> faceOf;
     // Node-based, so the Glyph pointers handed out stay valid as it grows.
@@ -66,133 +99,6 @@ std::optional<FontFile> BundledFont() {
         return std::nullopt;
     }
     return FontFile{std::move(path), 0};
-}
-
-std::optional<FontFile> FileOfPattern(FcPattern* pattern) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch) {
-        return std::nullopt;
-    }
-    int index = 0;
-    FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
-    return FontFile{reinterpret_cast<const char*>(file), index};
-}
-
-bool HasFamily(FcPattern* pattern, const char* family) {
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// fontconfig always answers a match with its best substitute, so the
-// family of the answer is checked: a Latin-only substitute would draw
-// Japanese text as boxes.
-std::optional<FontFile> FontconfigFamily(FcConfig* config, const char* family) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-    if (pattern == nullptr) {
-        return std::nullopt;
-    }
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<FontFile> found;
-    if (HasFamily(match, family)) {
-        found = FileOfPattern(match);
-    }
-    FcPatternDestroy(match);
-    return found;
-}
-
-// Any Japanese face whose glyphs come in one or two fixed widths (mono or
-// dual spacing), the first by file path so the choice does not depend on
-// the order fontconfig scanned its directories.
-std::optional<FontFile> FontconfigFixedPitchJapanese(FcConfig* config) {
-    FcPattern* pattern = FcPatternCreate();
-    FcLangSet* langs = FcLangSetCreate();
-    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
-    FcPatternAddLangSet(pattern, FC_LANG, langs);
-    FcLangSetDestroy(langs);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_SPACING, nullptr);
-    FcFontSet* fonts = FcFontList(config, pattern, objects);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    if (fonts == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<FontFile> best;
-    for (int i = 0; i < fonts->nfont; ++i) {
-        int spacing = 0;
-        if (FcPatternGetInteger(fonts->fonts[i], FC_SPACING, 0, &spacing) != FcResultMatch || spacing < FC_DUAL) {
-            continue;
-        }
-        std::optional<FontFile> file = FileOfPattern(fonts->fonts[i]);
-        if (file && (!best || file->path < best->path)) {
-            best = file;
-        }
-    }
-    FcFontSetDestroy(fonts);
-    return best;
-}
-
-std::optional<FontFile> SystemFont(FcConfig* config) {
-    if (config == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<FontFile> found = FontconfigFamily(config, "IPAGothic");
-    if (!found) {
-        found = FontconfigFixedPitchJapanese(config);
-    }
-    return found;
-}
-
-// The face fontconfig offers for a code point (or, with 0, for plain text),
-// when it really has the glyph.
-std::optional<FontFile> FontconfigCovering(FcConfig* config, char32_t codepoint) {
-    if (config == nullptr) {
-        return std::nullopt;
-    }
-    FcPattern* pattern = FcPatternCreate();
-    FcCharSet* chars = FcCharSetCreate();
-    const FcChar32 wanted = codepoint == 0 ? FcChar32{'A'} : static_cast<FcChar32>(codepoint);
-    FcCharSetAddChar(chars, wanted);
-    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
-    FcCharSetDestroy(chars);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<FontFile> found;
-    FcCharSet* has = nullptr;
-    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, wanted)) {
-        found = FileOfPattern(match);
-    }
-    FcPatternDestroy(match);
-    return found;
-}
-
-// The platform's own fixed-pitch Japanese font, where there is one that
-// fontconfig does not know.
-std::optional<FontFile> PlatformFont() {
-#ifdef _WIN32
-    // MS Gothic, fixed-pitch and on every Japanese-capable Windows; opening
-    // it fails cleanly where it is absent.
-    return FontFile{"C:\\Windows\\Fonts\\msgothic.ttc", 0};
-#else
-    return std::nullopt;
-#endif
 }
 
 // The em, in 26.6 pixels, that makes one line exactly pixelSize tall.
@@ -225,7 +131,14 @@ int OpenFace(const FontFile& file) {
         }
     }
     Face opened;
-    if (FT_New_Face(gFont.library, file.path.c_str(), file.faceIndex, &opened.face) != 0) {
+    opened.source = OpenFontSource(file.path);
+    if (opened.source == nullptr) {
+        return -1;
+    }
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &opened.source->stream;
+    if (FT_Open_Face(gFont.library, &args, file.faceIndex, &opened.face) != 0) {
         return -1;
     }
     opened.path = file.path;
@@ -234,7 +147,7 @@ int OpenFace(const FontFile& file) {
         FT_Done_Face(opened.face);
         return -1;
     }
-    gFont.faces.push_back(opened);
+    gFont.faces.push_back(std::move(opened));
     return static_cast<int>(gFont.faces.size()) - 1;
 }
 
@@ -249,7 +162,7 @@ std::size_t FaceFor(char32_t codepoint) {
         return known->second;
     }
     std::size_t chosen = 0;
-    if (const std::optional<FontFile> file = FontconfigCovering(gFont.config, codepoint)) {
+    if (const std::optional<FontFile> file = CatalogFontCovering(codepoint)) {
         const int index = OpenFace(*file);
         if (index > 0 && FT_Get_Char_Index(gFont.faces[static_cast<std::size_t>(index)].face, codepoint) != 0) {
             chosen = static_cast<std::size_t>(index);
@@ -322,7 +235,7 @@ bool FontOpen() {
         std::fprintf(stderr, "shooting3d: FreeType cannot start; text will not be drawn\n");
         return false;
     }
-    gFont.config = FcInitLoadConfigAndFonts();
+    FontCatalogOpen();
     // The bundled font, when there is one, is the player's choice: if it
     // cannot be used, or a folder stands in its place, the line says so
     // rather than that no font was found.
@@ -336,10 +249,7 @@ bool FontOpen() {
     } else if (const std::optional<UnusableMedia> inTheWay = FindUnusableMedia(kBundledFont)) {
         problem = inTheWay->path + " is " + inTheWay->reason;
     }
-    std::optional<FontFile> system = SystemFont(gFont.config);
-    if (!system) {
-        system = PlatformFont();
-    }
+    const std::optional<FontFile> system = CatalogJapaneseFont();
     if (system && OpenFace(*system) == 0) {
         if (!problem.empty()) {
             std::fprintf(stderr, "shooting3d: %s; using %s instead\n", problem.c_str(), system->path.c_str());
@@ -348,7 +258,7 @@ bool FontOpen() {
     }
     // No Japanese font: whatever font there is still draws what it has,
     // glyph by glyph with any stand-ins.
-    const std::optional<FontFile> any = FontconfigCovering(gFont.config, 0);
+    const std::optional<FontFile> any = CatalogFontCovering(0);
     const bool someFont = any && OpenFace(*any) == 0;
     const char* const outcome = someFont ? "Japanese text will show as boxes" : "text will not be drawn";
     if (problem.empty()) {
@@ -376,9 +286,7 @@ void FontClose() {
     if (gFont.library != nullptr) {
         FT_Done_FreeType(gFont.library);
     }
-    if (gFont.config != nullptr) {
-        FcConfigDestroy(gFont.config);
-    }
+    FontCatalogClose();
     gFont = FontState{};
 }
 

@@ -17,8 +17,9 @@ struct Glyph {
     std::vector<std::uint8_t> coverage;  // width*height, 0..255, top row first
 };
 
-// Finds the font: media/font.ttf if present, then IPAGothic or any
-// fixed-pitch Japanese face through fontconfig, then the platform's own.
+// Finds the font: media/font.ttf if present, then the system's fixed-pitch
+// Japanese face (font_catalog.h: IPAGothic or any fixed-pitch Japanese face
+// through fontconfig; MS Gothic on Windows).
 // A face counts only if FreeType can scale it to every line size, 12 to
 // 96. Code points it lacks are drawn glyph by glyph from any installed face
 // that has them. A media/font.ttf that cannot be used, or a folder in its

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/kit_internal.h"
+
 namespace kit {
 namespace {
 
@@ -177,7 +179,7 @@ std::optional<ImageData> DecodeBmp(std::span<const std::uint8_t> bytes, std::str
 }
 
 std::optional<ImageData> LoadBmp(const std::string& path, std::string* why) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FilePath(path), std::ios::binary);
     in.seekg(0, std::ios::end);
     const std::streamoff fileBytes = in.tellg();
     in.seekg(0, std::ios::beg);

@@ -318,6 +318,13 @@ void KitSetVolumes(int master, int music, int effects);
 void KitSetMute(int flag);
 int KitMuted();
 
+// ---- command line ----------------------------------------------------------
+
+// The program's arguments after its name, as UTF-8 like every string of the
+// game: on Windows they are read from the wide command line, since main's
+// argv is in the ANSI code page there.
+std::vector<std::string> KitArguments(int argc, char** argv);
+
 // ---- files -----------------------------------------------------------------
 
 // The system's folder for this user's files of the game (on Windows

@@ -2,6 +2,7 @@
 
 // How the kit's modules meet. Nothing outside src/platform includes this.
 
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -100,6 +101,16 @@ void RecordText(const char* name, std::string_view text, Args... args) {
 template <typename... Args>
 void Record(const char* name, Args... args) {
     RecordText(name, {}, args...);
+}
+
+// The kit's paths are UTF-8 strings, as SDL gives them (SDL_GetBasePath).
+// Files are opened through std::filesystem::path made by FilePath: on
+// Windows a path made from a plain std::string is read in the ANSI code
+// page, which cannot name a folder such as C:\Users\山田.
+inline std::filesystem::path FilePath(std::string_view utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+inline std::string Utf8Path(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
 }
 
 // media_path.cpp: "media\\x" names a file beside the executable, or else in

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -23,7 +24,7 @@ struct Entry {
 
 Entry Look(const std::string& path) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(FilePath(path), error);
     if (error || !std::filesystem::exists(status)) {
         return Entry{};
     }
@@ -33,8 +34,7 @@ Entry Look(const std::string& path) {
     if (!std::filesystem::is_regular_file(status)) {
         return Entry{true, "not a regular file"};
     }
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
+    if (std::ifstream(FilePath(path), std::ios::binary)) {
         return Entry{true, nullptr};
     }
     return Entry{true, "cannot be opened"};
@@ -78,8 +78,8 @@ std::string BasePath() {
 // are named from the root too.
 std::string Absolute(const std::string& path) {
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
+    const std::filesystem::path absolute = std::filesystem::absolute(FilePath(path), error);
+    return error ? path : Utf8Path(absolute);
 }
 
 }  // namespace

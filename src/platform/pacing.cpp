@@ -7,6 +7,11 @@
 
 #include <cerrno>
 #include <ctime>
+#elif defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #endif
 
 #include <algorithm>
@@ -146,8 +151,10 @@ double MonotonicSeconds() {
 #endif
 }
 
-// Sleeps until the monotonic clock reads `wake`; never spins. Elsewhere than
-// Linux the sleep is in whole milliseconds, rounded up.
+// Sleeps until the monotonic clock reads `wake`; never spins. On Windows a
+// high-resolution waitable timer sleeps for what is left, to a fraction of a
+// millisecond (Windows 10 1803 and later); elsewhere, and on an older
+// Windows, the sleep is in whole milliseconds, rounded up.
 void SleepUntil(double wake) {
 #if defined(__linux__)
     timespec until{};
@@ -157,9 +164,25 @@ void SleepUntil(double wake) {
     }
 #else
     const double left = wake - MonotonicSeconds();
-    if (left > 0.0) {
-        SDL_Delay(static_cast<Uint32>(std::ceil(left * 1000.0)));
+    if (left <= 0.0) {
+        return;
     }
+#if defined(_WIN32)
+    // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, which Debian's MinGW-w64 headers
+    // do not name yet; a Windows that does not know it refuses the timer.
+    constexpr DWORD kHighResolution = 0x00000002;
+    static const HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, kHighResolution, TIMER_ALL_ACCESS);
+    if (timer != nullptr) {
+        // Negative: relative, in 100 ns units.
+        LARGE_INTEGER due{};
+        due.QuadPart = -static_cast<LONGLONG>(std::ceil(left * 1e7));
+        if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) != 0 &&
+            WaitForSingleObject(timer, INFINITE) == WAIT_OBJECT_0) {
+            return;
+        }
+    }
+#endif
+    SDL_Delay(static_cast<Uint32>(std::ceil(left * 1000.0)));
 #endif
 }
 
@@ -167,7 +190,7 @@ void SleepUntil(double wake) {
 double Seconds() { return clockNow() - startSeconds; }
 
 // Milliseconds from the start of this process to now; negative where that
-// cannot be known. The kernel keeps the start in clock ticks since boot.
+// cannot be known. Linux keeps the start in clock ticks since boot.
 double MillisecondsSinceProcessStart() {
 #if defined(__linux__)
     std::ifstream file("/proc/self/stat");
@@ -190,6 +213,21 @@ double MillisecondsSinceProcessStart() {
     clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
     const double nowMs = static_cast<double>(sinceBoot.tv_sec) * 1000 + static_cast<double>(sinceBoot.tv_nsec) / 1e6;
     return nowMs - startTicks * 1000 / static_cast<double>(sysconf(_SC_CLK_TCK));
+#elif defined(_WIN32)
+    // Both in 100 ns units since 1601, on the system's wall clock.
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user) == 0) {
+        return -1.0;
+    }
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return static_cast<double>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
+    };
+    return (ticks(now) - ticks(created)) / 1e4;
 #else
     return -1.0;
 #endif

@@ -1,6 +1,15 @@
 #include <SDL.h>
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 #include <string>
+#include <vector>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -17,3 +26,23 @@ std::string KitUserPrefDir() {
 }
 
 std::string KitMediaFile(const char* path) { return kit::ResolveMediaPath(path); }
+
+std::vector<std::string> KitArguments(int argc, char** argv) {
+#if defined(_WIN32)
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return arguments;
+    }
+    for (int i = 1; i < count; ++i) {
+        arguments.push_back(kit::Utf8Path(wide[i]));
+    }
+    LocalFree(wide);
+    return arguments;
+#else
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
+}

@@ -48,8 +48,8 @@ std::string StampOf(const std::string& recorded) {
 std::vector<std::string> OwnFiles(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    for (fs::directory_iterator it(persist::FilePath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = persist::Utf8Path(it->path().filename());
         if (OwnName(name) && it->is_regular_file(ec)) {
             names.push_back(name);
         }
@@ -87,7 +87,7 @@ void Prune(const std::string& folder) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!keep[i]) {
             std::error_code ec;
-            fs::remove(folder + "/" + names[i], ec);
+            fs::remove(persist::FilePath(folder + "/" + names[i]), ec);
         }
     }
 }
@@ -137,7 +137,14 @@ std::string SaveReplay(const Replay& replay) {
     // others at once, take -2, -3, ...: creating the file is what claims its
     // name, so no two saves can both have one.
     for (int n = 1; n < kMaxSameSecond; ++n) {
-        const std::string path = base + (n == 1 ? std::string() : "-" + std::to_string(n)) + std::string(kExtension);
+        // Put together piece by piece: GCC 12 warns, wrongly, of overlapping
+        // copies (-Wrestrict) when it inlines "-" + std::to_string(n) here.
+        std::string path = base;
+        if (n > 1) {
+            path += '-';
+            path += std::to_string(n);
+        }
+        path += kExtension;
         switch (persist::WriteNewFileAtomically(path, text, error)) {
         case persist::NewFile::Written:
             Prune(folder);

@@ -80,7 +80,11 @@ constexpr std::size_t kMaxScriptBytes = 64U << 20;
 
 // Empty when the file was read whole; else why not.
 std::string ReadFile(const std::string& path, std::string& text) {
+#if defined(_WIN32)
+    std::FILE* file = _wfopen(persist::FilePath(path).c_str(), L"rb");
+#else
     std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
     if (file == nullptr) {
         return "cannot read the script " + Quoted(path);
     }
