@@ -1,9 +1,9 @@
 #include "effects/particles.h"
 
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
+#include "math/trig.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
 #include "state/asset_handles.h"
@@ -35,9 +35,9 @@ struct Rgb {
     int b;
 };
 
-float Sin(double radians) { return static_cast<float>(std::sin(radians)); }
+float Sin(double radians) { return static_cast<float>(Sine(radians)); }
 
-float Cos(double radians) { return static_cast<float>(std::cos(radians)); }
+float Cos(double radians) { return static_cast<float>(Cosine(radians)); }
 
 float Radians(double degrees) { return static_cast<float>(degrees * kGamePi / 180); }
 

@@ -1,11 +1,11 @@
 #include "enemies/enemy_attack.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "cues/cues.h"
 #include "effects/particles.h"
 #include "enemies/enemy_bullets.h"
+#include "math/trig.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
 #include "state/particle_groups.h"
@@ -114,8 +114,8 @@ constexpr AttackValues kValuesByDifficulty[3] = {
 };
 
 // Of whole degrees, in double, stored as floats.
-float SinDegrees(int degrees) { return static_cast<float>(std::sin(degrees * kGamePi / 180)); }
-float CosDegrees(int degrees) { return static_cast<float>(std::cos(degrees * kGamePi / 180)); }
+float SinDegrees(int degrees) { return static_cast<float>(Sine(degrees * kGamePi / 180)); }
+float CosDegrees(int degrees) { return static_cast<float>(Cosine(degrees * kGamePi / 180)); }
 
 void Fire(std::int16_t kind, Vec3 origin, Vec3 direction, float speed) {
     SpawnEnemyBullet(kind, origin, direction, speed, kBulletSize);

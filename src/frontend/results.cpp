@@ -1,10 +1,10 @@
 #include "frontend/results.h"
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "cues/cues.h"
+#include "math/trig.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
 #include "state/asset_handles.h"
@@ -135,7 +135,7 @@ KitColor Grey(int level) { return KitRGB(level, level, level); }
 // and brightening from black. The eased distance falls one pixel short of
 // 100 on the last frame, since pi is 3.14159 here.
 RowLook Sliding(int frame, int restX) {
-    return {restX + 100 - static_cast<int>(100 * std::sin(frame * 0.5 / kSlideFrames * kGamePi)),
+    return {restX + 100 - static_cast<int>(100 * Sine(frame * 0.5 / kSlideFrames * kGamePi)),
             frame * 255 / kSlideFrames};
 }
 
@@ -176,7 +176,7 @@ int Counted(std::int32_t value, float k) { return static_cast<int>(static_cast<f
 void DrawSparkles(int row, int brightness, int cx, int cy) {
     KitSetBlend(kKitBlendAdditive, 255 - brightness);
     KitSeedRandom(static_cast<std::uint32_t>(row));
-    const int size = static_cast<int>(200 * std::sin(brightness * 0.5 / 255 * kGamePi));
+    const int size = static_cast<int>(200 * Sine(brightness * 0.5 / 255 * kGamePi));
     if (brightness < 255) {
         for (int i = 0; i < kSparkleCount; ++i) {
             const int y = KitRandom(size) + cy - size / 2;
@@ -307,7 +307,7 @@ void DrawRankLetter(int t, float rating) {
     if (b > 0) {
         SetTint(kWhite);
         KitSetBlend(kKitBlendAdditive, b);
-        const int spread = 2 * b < 255 ? static_cast<int>(100 * std::sin((b / 255 + 0.5) * kGamePi)) : 0;
+        const int spread = 2 * b < 255 ? static_cast<int>(100 * Sine((b / 255 + 0.5) * kGamePi)) : 0;
         // The scattered copies snap together the first frame the letter is
         // half lit.
         if (spread == 0 && t == kRankLandsAt) {

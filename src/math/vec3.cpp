@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
-double SinPi(double halfTurns) { return std::sin(halfTurns * kGamePi); }
+#include "math/trig.h"
+
+double SinPi(double halfTurns) { return Sine(halfTurns * kGamePi); }
 
 namespace {
 
@@ -16,7 +18,7 @@ struct SinCos {
 };
 
 SinCos OfRadians(double radians) {
-    return SinCos{static_cast<float>(std::sin(radians)), static_cast<float>(std::cos(radians))};
+    return SinCos{static_cast<float>(Sine(radians)), static_cast<float>(Cosine(radians))};
 }
 
 // Sparks and bursts scatter many glows at whole-degree angles from 0 to 359

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "math/trig.h"
+
 namespace kit {
 namespace {
 
@@ -500,8 +502,8 @@ void Parser::SmoothObject() {
         LitTriangle lit{{t.corner[0], t.corner[1], t.corner[2]},
                         t.material,
                         {n[0] / twiceArea, n[1] / twiceArea, n[2] / twiceArea},
-                        {std::atan2(twiceArea, Dot(ab, ac)), std::atan2(twiceArea, -Dot(ab, bc)),
-                         std::atan2(twiceArea, Dot(ac, bc))}};
+                        {ArcTangent2(twiceArea, Dot(ab, ac)), ArcTangent2(twiceArea, -Dot(ab, bc)),
+                         ArcTangent2(twiceArea, Dot(ac, bc))}};
         lit_.push_back(lit);
     }
 
@@ -524,7 +526,7 @@ void Parser::SmoothObject() {
 // same however a quad was split.
 void Parser::EmitObject() {
     SmoothObject();
-    const double cosFacet = std::cos(object_.facetDegrees * 3.14159265358979323846 / 180.0) - kFacetCosineSlack;
+    const double cosFacet = Cosine(object_.facetDegrees * 3.14159265358979323846 / 180.0) - kFacetCosineSlack;
 
     mesh_.vertices.reserve(mesh_.vertices.size() + lit_.size() * 3);
     triangleMaterials_.reserve(triangleMaterials_.size() + lit_.size());

@@ -1,11 +1,11 @@
 #include "render/world.h"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
 #include "effects/particles.h"
+#include "math/trig.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
 #include "state/asset_handles.h"
@@ -200,8 +200,8 @@ void DrawExhaust() {
             const auto k32 = static_cast<std::uint32_t>(k);
             const float t1 = static_cast<float>((frame / 7 + k32) % kPuffs) / kPuffs;
             const float t2 = static_cast<float>((frame / 20 + k32) % kPuffs) / kPuffs;
-            const auto sinR = static_cast<float>(std::sin(r));
-            const auto cosR = static_cast<float>(std::cos(r));
+            const auto sinR = static_cast<float>(Sine(r));
+            const auto cosR = static_cast<float>(Cosine(r));
             const auto around = [&](float spread, float back) {
                 return MakeVec3(base.x + sinR * spread, base.y + cosR * spread, base.z - back - 50);
             };

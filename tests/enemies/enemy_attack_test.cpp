@@ -8,6 +8,7 @@
 
 #include "app/new_game.h"
 #include "enemies/enemy_attack.h"
+#include "math/trig.h"
 #include "platform/kit.h"
 #include "state/enemy.h"
 #include "state/enemy_bullet.h"
@@ -60,8 +61,8 @@ Vec3 JitteredTarget(std::uint32_t seed, float radius) {
     return MakeVec3(kShip.x + jitter.x, kShip.y + jitter.y, kShip.z);
 }
 
-float SinDegrees(int degrees) { return static_cast<float>(std::sin(degrees * kGamePi / 180)); }
-float CosDegrees(int degrees) { return static_cast<float>(std::cos(degrees * kGamePi / 180)); }
+float SinDegrees(int degrees) { return static_cast<float>(Sine(degrees * kGamePi / 180)); }
+float CosDegrees(int degrees) { return static_cast<float>(Cosine(degrees * kGamePi / 180)); }
 
 // A stage on Normal with the ship at kShip and no enemy armed.
 class EnemyAttackTest : public NewGameFixture {

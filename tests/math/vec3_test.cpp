@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "math/trig.h"
+
 namespace {
 
 struct AnglesCase {
@@ -39,7 +41,7 @@ TEST(VecFromAnglesTest, PointsAlongHeadingAndPolarAngle) {
 TEST(VecFromAnglesTest, KeepsTheResidueOfPiAs3_14159) {
     // cos(90 x 3.14159 / 180) is about 1.3e-6, not 0: horizontal vectors
     // lean up by that much, and the game's positions depend on it.
-    const auto residue = static_cast<float>(std::cos(90 * 3.14159 / 180));
+    const auto residue = static_cast<float>(Cosine(90 * 3.14159 / 180));
     ASSERT_GT(residue, 1.2e-6f);
     ASSERT_LT(residue, 1.4e-6f);
 
@@ -55,14 +57,14 @@ TEST(VecFromAnglesTest, KeepsTheResidueOfPiAs3_14159) {
 }
 
 // Every angle, whole degrees or not, gives the very bits of the double
-// arithmetic: sine and cosine of degrees x 3.14159 / 180 in double, each
-// rounded to float.
+// arithmetic: the game's sine and cosine of degrees x 3.14159 / 180 in
+// double, each rounded to float.
 TEST(VecFromAnglesTest, EveryAngleGivesTheBitsOfTheDoubleArithmetic) {
     const auto reference = [](float yaw, float polar, float length) {
-        const auto sy = static_cast<float>(std::sin(yaw * 3.14159 / 180));
-        const auto cy = static_cast<float>(std::cos(yaw * 3.14159 / 180));
-        const auto sp = static_cast<float>(std::sin(polar * 3.14159 / 180));
-        const auto cp = static_cast<float>(std::cos(polar * 3.14159 / 180));
+        const auto sy = static_cast<float>(Sine(yaw * 3.14159 / 180));
+        const auto cy = static_cast<float>(Cosine(yaw * 3.14159 / 180));
+        const auto sp = static_cast<float>(Sine(polar * 3.14159 / 180));
+        const auto cp = static_cast<float>(Cosine(polar * 3.14159 / 180));
         const auto m = static_cast<float>(std::sqrt(static_cast<double>(sy * sy + cy * cy)));
         return Vec3{(sy * sp) / m * length, cp * length, (cy * sp) / m * length};
     };
