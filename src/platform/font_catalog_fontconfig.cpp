@@ -31,6 +31,17 @@ bool HasFamily(FcPattern* pattern, const char* family) {
     return false;
 }
 
+// Fontconfig's best match for `pattern` after its substitutions, or null;
+// `pattern` is destroyed either way.
+FcPattern* BestMatch(FcConfig* config, FcPattern* pattern) {
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    return match;
+}
+
 // fontconfig always answers a match with its best substitute, so the
 // family of the answer is checked: a Latin-only substitute would draw
 // Japanese text as boxes.
@@ -39,11 +50,7 @@ std::optional<FontFile> FontconfigFamily(FcConfig* config, const char* family) {
     if (pattern == nullptr) {
         return std::nullopt;
     }
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = BestMatch(config, pattern);
     if (match == nullptr) {
         return std::nullopt;
     }
@@ -119,11 +126,7 @@ std::optional<FontFile> CatalogFontCovering(char32_t codepoint) {
     FcCharSetAddChar(chars, wanted);
     FcPatternAddCharSet(pattern, FC_CHARSET, chars);
     FcCharSetDestroy(chars);
-    FcConfigSubstitute(catalog, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(catalog, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = BestMatch(catalog, pattern);
     if (match == nullptr) {
         return std::nullopt;
     }
