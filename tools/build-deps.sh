@@ -5,6 +5,8 @@
 #
 #   tools/build-deps.sh windows    SDL2, SDL2_mixer and FreeType for
 #                                  x86_64-w64-mingw32 (cmake/mingw-w64-x86_64.cmake)
+#   tools/build-deps.sh emscripten the same for WebAssembly, configured with
+#                                  emcmake (Emscripten's own toolchain file)
 #
 # The sources come through `apt-get source` from a deb-src list kept in a
 # folder of its own, so the system's package lists stay as they are. The
@@ -13,7 +15,7 @@
 # keyed by the target, the source packages' versions and a digest of this
 # recipe (this script and the toolchain file), so clean clones reuse it and a
 # new version or recipe builds anew. A target is another `case` below with
-# its configure command (an emscripten one would use emcmake).
+# its configure command and toolchain file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -23,8 +25,18 @@ case "$target" in
   windows)
     toolchain=$repo/cmake/mingw-w64-x86_64.cmake
     configure=(cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain")
+    target_options=()
     ;;
-  *) echo "usage: $0 windows" >&2; exit 2 ;;
+  emscripten)
+    # Emscripten's optimiser (-O2 and above) loads Debian's acorn from here.
+    export NODE_PATH=/usr/share/nodejs
+    toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+    configure=(emcmake cmake)
+    # The browser's main thread may not block, and the game needs no
+    # threads of SDL's own: no pthreads (and so no SharedArrayBuffer).
+    target_options=(-DSDL_PTHREADS=OFF)
+    ;;
+  *) echo "usage: $0 windows|emscripten" >&2; exit 2 ;;
 esac
 sources=(libsdl2 libsdl2-mixer freetype)
 # Header-only libraries, taken from the host's Debian packages: the same
@@ -73,6 +85,8 @@ done
 for entry in "${headers[@]}"; do
   versions+=("${entry%%:*}_$(dpkg-query -W -f='${Version}' "${entry%%:*}")")
 done
+# The compiler's version matters where it comes with its own C library.
+[ "$target" != emscripten ] || versions+=("emscripten_$(dpkg-query -W -f='${Version}' emscripten)")
 recipe=$(cat "$0" "$toolchain" | sha256sum | cut -c1-12)
 prefix=$cache/$target-$(IFS=-; echo "${versions[*]}" | tr -c 'A-Za-z0-9.+_\n-' '_')-$recipe
 
@@ -111,7 +125,7 @@ build() {
 trap 'log "failed; the logs are in $work"' ERR
 
 sdl=$(unpack 0)
-build SDL2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+build SDL2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF ${target_options[@]+"${target_options[@]}"}
 
 mixer=$(unpack 1)
 # WAV and, through the stb_vorbis it carries, Ogg Vorbis: what media/ holds.

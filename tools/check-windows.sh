@@ -29,6 +29,7 @@ wineserver=/usr/lib/wine/wineserver64
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 
+source tools/check-sim-games.sh
 failures=0
 ok() { echo "check-windows: ok   $*"; }
 fail() { echo "check-windows: FAIL $*"; failures=$((failures + 1)); }
@@ -54,38 +55,9 @@ sim=$scratch/shooting3d-sim
 printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine" "$game/shooting3d-sim.exe" > "$sim"
 chmod +x "$sim"
 
-# The golden games with the options CTest gives them (CMakeLists.txt); a
-# differing one's output is kept to compare with the Linux simulator's.
-golden() {
-  local label=$1 keys=$repo/tests/golden/$2.keys
-  shift 2
-  if tests/golden/check_digest.sh "$sim" "$keys" "$@" >/dev/null; then
-    ok "golden game $label"
-  else
-    "$sim" --input "$keys" "$@" > "$scratch/golden-$label.jsonl"
-    fail "golden game $label: digest differs; output in $scratch/golden-$label.jsonl"
-  fi
-}
-golden easy easy --invincible --bullets --dump-every 1
-golden normal normal --invincible --bullets --dump-every 1
-golden hard hard --invincible --bullets --dump-every 1
-golden hard_lost hard_lost --bullets --dump-every 1
-SDL_AUDIODRIVER=dummy golden normal_with_audio normal --invincible --bullets --dump-every 1 --audio
-
-verify() {
-  if out=$("$sim" --replay "$2" --verify 2>&1); then ok "replay $1 verifies"; else fail "replay $1: $out"; fi
-}
-for replay in easy hard hard_lost paused; do
-  verify "$replay" "$repo/tests/replays/$replay.replay"
-done
-# Named on the command line outside the ANSI code page.
-verify demo "$japanese/media/demo.replay"
-if SOURCE_DATE_EPOCH=1765843200 "$sim" --input "$repo/tests/golden/normal.keys" --record "$scratch/demo.replay" >/dev/null &&
-   cmp -s "$scratch/demo.replay" "$game/media/demo.replay"; then
-  ok "the demo recorded again is byte for byte media/demo.replay"
-else
-  fail "the demo recorded again differs from media/demo.replay ($scratch/demo.replay)"
-fi
+check_sim_games "$sim" "$scratch" "$japanese/media/demo.replay"
+# With the sound mixed (SDL's dummy device), play is the same.
+SDL_AUDIODRIVER=dummy golden "$sim" "$scratch" normal_with_audio normal --invincible --bullets --dump-every 1 --audio
 "$wineserver" -k 2>/dev/null
 
 # ---- the game's window ------------------------------------------------------

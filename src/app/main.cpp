@@ -22,9 +22,15 @@ int main(int argc, char** argv) {
     }
     KitCollectFrameStats(line.stats ? 1 : 0);
     // 1 when the platform cannot start (no display, no OpenGL 3.3).
-    const int status = RunGame(line, true) == 0 ? 0 : 1;
-    if (line.stats && status == 0) {
-        std::fputs(KitFrameStatsReport().c_str(), stdout);
+    if (BeginGame(line, true) == -1) {
+        return 1;
     }
-    return status;
+    BeginMainLoop();
+    // In a browser this returns at once, and the page runs the loop.
+    KitDriveFrames(AdvanceFrame, [] {
+        EndGame();
+        // Empty without --stats.
+        std::fputs(KitFrameStatsReport().c_str(), stdout);
+    });
+    return 0;
 }

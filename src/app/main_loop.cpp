@@ -112,7 +112,7 @@ void RunMainLoopFromPlay() {
     }
 }
 
-int RunGame(const CommandLine& line, bool keepFiles) {
+int BeginGame(const CommandLine& line, bool keepFiles) {
     if (keepFiles) {
         OpenPlayerFiles(line);
     } else if (line.mute) {
@@ -124,17 +124,31 @@ int RunGame(const CommandLine& line, bool keepFiles) {
         return -1;
     }
     if (keepFiles) {
-        SetReplaySink([](const Replay& replay) { SaveReplay(replay); });
+        SetReplaySink([](const Replay& replay) {
+            SaveReplay(replay);
+            KitFilesChanged();
+        });
         EnableAttractDemo(true);
     }
     if (!line.replayPath.empty()) {
         WatchAtStart(line.replayPath);
     }
-    RunMainLoop();
+    return 0;
+}
+
+void EndGame() {
     RunEnded();
     SetReplaySink(nullptr);
     EnableAttractDemo(false);
     ClosePlayerFiles();
     KitShutdown();
+}
+
+int RunGame(const CommandLine& line, bool keepFiles) {
+    if (BeginGame(line, keepFiles) == -1) {
+        return -1;
+    }
+    RunMainLoop();
+    EndGame();
     return 0;
 }

@@ -2,9 +2,16 @@
 
 #include "app/command_line.h"
 
-// The whole program: start-up, the main loop until the run ends, and
-// shutdown. -1 when the platform cannot start, else 0.
+// The whole program: BeginGame, the main loop until the run ends, and
+// EndGame. -1 when the platform cannot start, else 0.
 int RunGame(const CommandLine& line = {}, bool keepFiles = false);
+// The player's files (`keepFiles`: read and kept; else none, as in tests),
+// start-up, and the replay the command line names. -1 when the platform
+// cannot start.
+int BeginGame(const CommandLine& line, bool keepFiles);
+// After the run's last frame: the files written and closed, the kit shut
+// down.
+void EndGame();
 
 // Start-up: the kit, the screen, the glow images, the projection and the
 // initial session values. -1 when the kit cannot start.

@@ -62,6 +62,8 @@ void OpenPlayerFiles(const CommandLine& line) {
     }
     files.startLevels = SoundLevels{s.masterVolume, s.musicVolume, s.effectsVolume, s.muted || line.mute};
     SetSoundLevels(files.startLevels);
+    // Broken files set aside, stale temporaries removed.
+    KitFilesChanged();
 }
 
 void ClosePlayerFiles() {
@@ -89,6 +91,7 @@ void ClosePlayerFiles() {
     changed.effectsVolume = levels.effects;
     if (!(changed == files.loaded)) {
         SaveSettings(ConfigDir(), changed);
+        KitFilesChanged();
     }
     files.open = false;
 }
@@ -122,6 +125,7 @@ void ChangeSettings(const Settings& settings) {
     files.startLevels = CurrentSoundLevels();
     if (files.open) {
         SaveSettings(ConfigDir(), settings);
+        KitFilesChanged();
     }
 }
 
@@ -133,6 +137,7 @@ bool KeepResult(int difficulty, const ResultTallyTable& tally, int rankIndex, bo
     }
     const ResultEntry entry{tally.total, tally.rating, rankIndex, TodayDate(), cleared};
     const RecordOutcome outcome = AddResult(DataDir(), difficulty, entry);
+    KitFilesChanged();
     if (outcome.saved) {
         files.records = outcome.records;
         files.problem.clear();

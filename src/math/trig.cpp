@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 // How the results stay within 0.5 + 2^-12 ulp: every step works on pairs of
@@ -313,7 +314,10 @@ std::uint64_t BitsAt(const Limbs& limbs, int position) {
 // double closest to a multiple of π/2, 6381956970095103 × 2^797, is 2^-61.5
 // quarter turns from it, so the fraction has 66 good bits or more.
 Reduced ReduceHuge(double angle) {
-    const auto bits = std::bit_cast<std::uint64_t>(angle);
+    // memcpy rather than std::bit_cast, which Emscripten 3.1.6's libc++ 13
+    // lacks; both copy the same 64 bits.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &angle, sizeof bits);
     const int e = static_cast<int>(bits >> 52) - 1075;
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int firstWord = e < 2 ? 0 : (e - 2) / 32;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "math/float_text.h"
+
 namespace persist {
 namespace {
 
@@ -247,13 +249,13 @@ std::string TomlFloat(float value) {
     // rare cases near a rounding tie; there the double's digits, which name
     // the widened value exactly, are written instead.
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char* end = FloatToChars(buffer, buffer + sizeof buffer, value);
     double back = 0.0;
-    std::from_chars(buffer, result.ptr, back);
+    FloatFromChars(buffer, end, back);
     if (std::isfinite(value) && static_cast<float>(back) != value) {
-        result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
+        end = FloatToChars(buffer, buffer + sizeof buffer, static_cast<double>(value));
     }
-    std::string text(buffer, result.ptr);
+    std::string text(buffer, end);
     if (text.find_first_of(".en") == std::string::npos) text += ".0";
     return text;
 }

@@ -2,7 +2,8 @@
 
 // The system's fonts, apart from the game's own media/font.ttf: one side a
 // platform, chosen by the build (font_catalog_fontconfig.cpp where
-// fontconfig knows the fonts, font_catalog_windows.cpp on Windows).
+// fontconfig knows the fonts, font_catalog_windows.cpp on Windows,
+// font_catalog_web.cpp in the browser, which has none to offer).
 
 #include <optional>
 #include <string>

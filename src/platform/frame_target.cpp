@@ -57,7 +57,7 @@ void FrameTarget::Clear(bool depth) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     if (depth) {
-        glClearDepth(1.0);
+        // The depth clear value is never changed from its default, 1.0.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         glClear(GL_COLOR_BUFFER_BIT);

@@ -26,8 +26,10 @@ bool VersionSufficient() {
     if (number != nullptr) {
         std::sscanf(number, "%d.%d", &major, &minor);
     }
-    if (major < 3 || (major == 3 && minor < 3)) {
-        std::fprintf(stderr, "shooting3d: OpenGL 3.3 is needed; this driver offers %d.%d\n", major, minor);
+    const int neededMinor = kOpenGlEs ? 0 : 3;
+    if (major < 3 || (major == 3 && minor < neededMinor)) {
+        std::fprintf(stderr, "shooting3d: OpenGL%s 3.%d is needed; this driver offers %d.%d\n", kOpenGlEs ? " ES" : "",
+                     neededMinor, major, minor);
         return false;
     }
     return true;
@@ -39,6 +41,9 @@ bool LoadGl(GlLookup lookup) {
     std::string missing;
 #define KIT_GL_RESOLVE(name) Resolve(name, #name, lookup, missing);
     KIT_GL_FUNCTIONS(KIT_GL_RESOLVE)
+    if constexpr (!kOpenGlEs) {
+        KIT_GL_DESKTOP_FUNCTIONS(KIT_GL_RESOLVE)
+    }
 #undef KIT_GL_RESOLVE
     // An older context lacks many of the functions, and its version says
     // why. GLX hands out an address for any name at all, so on Linux the

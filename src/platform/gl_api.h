@@ -53,10 +53,10 @@
     X(glBlendFunc)                \
     X(glBlitFramebuffer)          \
     X(glBufferData)               \
+    X(glBufferSubData)            \
     X(glCheckFramebufferStatus)   \
     X(glClear)                    \
     X(glClearColor)               \
-    X(glClearDepth)               \
     X(glCompileShader)            \
     X(glCreateProgram)            \
     X(glCreateShader)             \
@@ -72,7 +72,7 @@
     X(glDepthMask)                \
     X(glDisable)                  \
     X(glDrawArrays)               \
-    X(glDrawElementsBaseVertex)   \
+    X(glDrawElements)             \
     X(glDrawElementsInstanced)    \
     X(glEnable)                   \
     X(glEnableVertexAttribArray)  \
@@ -90,31 +90,42 @@
     X(glGetString)                \
     X(glGetUniformLocation)       \
     X(glLinkProgram)              \
-    X(glMapBufferRange)           \
     X(glPixelStorei)              \
-    X(glPointParameteri)          \
     X(glReadPixels)               \
     X(glRenderbufferStorage)      \
     X(glSamplerParameteri)        \
     X(glShaderSource)             \
     X(glTexImage2D)               \
     X(glTexParameteri)            \
-    X(glTexParameteriv)           \
     X(glTexSubImage2D)            \
     X(glUniform1f)                \
     X(glUniform1i)                \
     X(glUniform3fv)               \
     X(glUniformMatrix4fv)         \
-    X(glUnmapBuffer)              \
     X(glUseProgram)               \
     X(glVertexAttribDivisor)      \
     X(glVertexAttribPointer)      \
     X(glViewport)
 
+// Only for the desktops' OpenGL: WebGL maps no buffers.
+#define KIT_GL_DESKTOP_FUNCTIONS(X) \
+    X(glMapBufferRange)             \
+    X(glUnmapBuffer)
+
 namespace kit {
+
+// The browser's WebGL 2 is OpenGL ES 3.0 (shaders in GLSL ES 3.00); the
+// desktops get OpenGL 3.3 core. The calls above are in both; the few places
+// that differ test this.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool kOpenGlEs = true;
+#else
+inline constexpr bool kOpenGlEs = false;
+#endif
 
 #define KIT_GL_POINTER(name) inline decltype(&::name) name = nullptr;
 KIT_GL_FUNCTIONS(KIT_GL_POINTER)
+KIT_GL_DESKTOP_FUNCTIONS(KIT_GL_POINTER)
 #undef KIT_GL_POINTER
 
 // Finds a GL function of the current context by name, or null:
@@ -123,9 +134,9 @@ using GlLookup = void* (*)(const char* name);
 
 // Fills every pointer for the context now current; run again for each new
 // context, as a Windows driver may give each its own addresses. False,
-// after one line on stderr, when the context offers less than OpenGL 3.3,
-// what the shaders are written for, or lacks functions (all of them named);
-// no pointer may be called then.
+// after one line on stderr, when the context offers less than OpenGL 3.3
+// (OpenGL ES 3.0 in a browser), what the shaders are written for, or lacks
+// functions (all of them named); no pointer may be called then.
 bool LoadGl(GlLookup lookup);
 
 }  // namespace kit

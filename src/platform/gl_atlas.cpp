@@ -42,12 +42,10 @@ void GlyphAtlas::Create() {
     glGenTextures(1, &texture_);
     gl_.BindTextureForUpload(texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-    const std::vector<std::uint8_t> white(kWhiteBlock * kWhiteBlock, 255);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, kWhiteBlock, GL_RED, GL_UNSIGNED_BYTE, white.data());
+    const std::vector<std::uint8_t> white(std::size_t{4} * kWhiteBlock * kWhiteBlock, 255);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, kWhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     // The middle of the block.
     whiteUv_ = glm::vec2(kWhiteBlock / 2.0f / kAtlasSize);
     glyphs_.reserve(1024);
@@ -84,9 +82,14 @@ std::optional<AtlasRect> GlyphAtlas::Upload(int width, int height, const std::ui
     }
     // Pending quads read other texels of the atlas, which this leaves as
     // they are.
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    texels_.assign(4 * count, 255);
+    for (std::size_t i = 0; i < count; ++i) {
+        texels_[4 * i + 3] = coverage[i];
+    }
     gl_.BindTextureForUpload(texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, at->x, at->y, width, height, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, at->x, at->y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels_.data());
     // Texel edges: a quad on whole pixels then samples texel centres, one
     // texel per pixel under nearest sampling.
     return AtlasRect{glm::vec2(*at) / float(kAtlasSize), glm::vec2(at->x + width, at->y + height) / float(kAtlasSize)};

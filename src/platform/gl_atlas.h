@@ -21,8 +21,10 @@
 
 namespace kit {
 
-// The glyph atlas's side in texels: one channel of coverage, read as
-// (1, 1, 1, coverage).
+// The glyph atlas's side in texels: white texels whose alpha is the
+// coverage, so that the sprites' shader reads it as it reads an image.
+// (A one-channel texture swizzled to (1, 1, 1, coverage) would be a
+// quarter the size, but WebGL has no swizzles.)
 constexpr int kAtlasSize = 1024;
 // Circles up to this radius are drawn as one quad over a coverage mask kept
 // in the atlas (at most 129 texels square); larger ones, which the game
@@ -119,6 +121,7 @@ private:
     std::array<std::array<std::optional<CircleMask>, kMaxMaskRadius + 1>, 2> circleMasks_{};
     std::unordered_map<std::uint32_t, LineMask> lineMasks_;
     std::vector<std::uint8_t> maskPixels_;  // scratch for building one mask
+    std::vector<std::uint8_t> texels_;      // scratch: coverage as white texels
 };
 
 struct Image {

@@ -15,6 +15,10 @@ constexpr int kIndicesPerQuad = 6;
 // is used again.
 constexpr GLsizeiptr kQuadStreamBytes = GLsizeiptr{4} * kMaxQuads * kVerticesPerQuad * sizeof(QuadVertex);
 constexpr GLsizeiptr kPointStreamBytes = GLsizeiptr{4} * kMaxPoints * sizeof(PointVertex);
+// The index buffer names every quad the stream can hold, so a batch draws
+// from its own first quad's indices (OpenGL ES has no base vertex).
+constexpr int kStreamQuads = 4 * kMaxQuads;
+static_assert(kStreamQuads * kVerticesPerQuad <= 65536, "quad indices are 16-bit");
 
 // Vertex attribute `index` of a vertex array, from `Vertex` at `offset`:
 // bytes are normalised to 0..1.
@@ -53,8 +57,8 @@ void Batcher::CreateBuffers() {
     Attribute<QuadVertex>(1, 2, GL_FLOAT, offsetof(QuadVertex, uv));
     Attribute<QuadVertex>(2, 4, GL_UNSIGNED_BYTE, offsetof(QuadVertex, colour));
     Attribute<QuadVertex>(3, 1, GL_UNSIGNED_BYTE, offsetof(QuadVertex, alphaWeight));
-    std::vector<std::uint16_t> indices(static_cast<std::size_t>(kMaxQuads) * kIndicesPerQuad);
-    for (int quad = 0; quad < kMaxQuads; ++quad) {
+    std::vector<std::uint16_t> indices(static_cast<std::size_t>(kStreamQuads) * kIndicesPerQuad);
+    for (int quad = 0; quad < kStreamQuads; ++quad) {
         const auto first = static_cast<std::uint16_t>(quad * kVerticesPerQuad);
         const std::uint16_t corners[kIndicesPerQuad] = {first,
                                                         static_cast<std::uint16_t>(first + 1),
@@ -88,8 +92,12 @@ void Batcher::CreateBuffers() {
     GLfloat pointSides[2] = {1.0f, 1.0f};
     glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointSides);
     maxPointSide_ = static_cast<GLint>(pointSides[1]);
-    glEnable(GL_PROGRAM_POINT_SIZE);
-    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
+    // gl_PointSize sizes the sprites; OpenGL ES always takes it, and has no
+    // such switch. gl_PointCoord's origin is the upper left in both (the
+    // default of GL_POINT_SPRITE_COORD_ORIGIN).
+    if constexpr (!kOpenGlEs) {
+        glEnable(GL_PROGRAM_POINT_SIZE);
+    }
 
     glGenSamplers(1, &nearest_);
     glGenSamplers(1, &linear_);
@@ -121,10 +129,11 @@ void Batcher::Draw() {
                          static_cast<GLsizei>(points_.size()));
         } else {
             gl_.BindVertexArray(quadVao_);
-            glDrawElementsBaseVertex(GL_TRIANGLES,
-                                     static_cast<GLsizei>(quads_.size() / kVerticesPerQuad * kIndicesPerQuad),
-                                     GL_UNSIGNED_SHORT, nullptr,
-                                     static_cast<GLint>(offset / GLsizeiptr{sizeof(QuadVertex)}));
+            // Appends are whole quads, so the offset is one too.
+            const GLsizeiptr firstQuad = offset / GLsizeiptr{sizeof(QuadVertex) * kVerticesPerQuad};
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads_.size() / kVerticesPerQuad * kIndicesPerQuad),
+                           GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(firstQuad * kIndicesPerQuad * GLsizeiptr{sizeof(std::uint16_t)}));
         }
         gl_.CountDrawn(points ? static_cast<long>(points_.size()) : static_cast<long>(quads_.size() / 2));
     }

@@ -26,11 +26,12 @@ struct VertexKey {
 struct VertexHash {
     std::size_t operator()(const VertexKey& key) const {
         const auto* bytes = reinterpret_cast<const unsigned char*>(key.vertex);
-        std::size_t hash = 14695981039346656037ull;
+        // 64-bit FNV-1a, folded to size_t, which is 32 bits in WebAssembly.
+        std::uint64_t hash = 14695981039346656037ull;
         for (std::size_t i = 0; i < sizeof(MeshVertex); ++i) {
             hash = (hash ^ bytes[i]) * 1099511628211ull;
         }
-        return hash;
+        return static_cast<std::size_t>(hash ^ (hash >> 32));
     }
 };
 static_assert(sizeof(MeshVertex) == 13 * sizeof(float), "no padding for memcmp to read");

@@ -12,10 +12,12 @@ namespace {
 
 // The shading language, chosen here alone: every shader starts with this
 // line, and a driver that refuses a shader is said to lack this language.
-// The sources below keep to what GLSL ES 3.00 also has, so that only this
-// line (with default precisions after it) would change for it.
-constexpr const char* kShaderVersion = "#version 330 core\n";
-constexpr const char* kShaderLanguage = "GLSL 3.30";
+// The sources below keep to what GLSL 3.30 and GLSL ES 3.00 both have; ES
+// has no default precision for a fragment shader's floats, and a sprite's
+// coordinates in the 1024-texel atlas need more than mediump's 11 bits.
+constexpr const char* kShaderVersion =
+    kOpenGlEs ? "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n" : "#version 330 core\n";
+constexpr const char* kShaderLanguage = kOpenGlEs ? "GLSL ES 3.00" : "GLSL 3.30";
 
 // Grey level of the ambient light, which the material's amb factor scales.
 constexpr float kAmbientLight = 0.4f;

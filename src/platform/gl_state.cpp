@@ -111,15 +111,21 @@ GLsizeiptr StreamBuffer::Append(const void* data, GLsizeiptr bytes) {
         glBufferData(GL_ARRAY_BUFFER, capacity_, nullptr, GL_STREAM_DRAW);
         used_ = 0;
     }
-    // Unsynchronised: this range has not been drawn from since the buffer
-    // was last orphaned.
-    void* target = glMapBufferRange(GL_ARRAY_BUFFER, used_, bytes,
-                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-    if (target == nullptr) {
-        return -1;
+    if constexpr (kOpenGlEs) {
+        // WebGL maps no buffers (Emscripten's mapping is a copy passed to
+        // bufferSubData on unmap): the copy goes there directly.
+        glBufferSubData(GL_ARRAY_BUFFER, used_, bytes, data);
+    } else {
+        // Unsynchronised: this range has not been drawn from since the
+        // buffer was last orphaned.
+        void* target = glMapBufferRange(GL_ARRAY_BUFFER, used_, bytes,
+                                        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+        if (target == nullptr) {
+            return -1;
+        }
+        std::memcpy(target, data, static_cast<std::size_t>(bytes));
+        glUnmapBuffer(GL_ARRAY_BUFFER);
     }
-    std::memcpy(target, data, static_cast<std::size_t>(bytes));
-    glUnmapBuffer(GL_ARRAY_BUFFER);
     const GLsizeiptr offset = used_;
     used_ += bytes;
     return offset;

@@ -73,6 +73,13 @@ KitRunEnd KitRunEndReason();
 void KitClearScreen();
 // Shows the pass's frame, unless the pass is one the clock skips (below).
 void KitPresent();
+// Runs the main loop: `frame` once a pass until it returns false, then
+// `finished`. On a desktop the loop is here and this returns after
+// `finished`. In a browser this returns at once (main ends, the page goes
+// on): the page's animation frames each run the passes whose ticks are due,
+// at any display rate, with only the last one's picture drawn, and after
+// `finished` the page shows that the game has ended.
+void KitDriveFrames(bool (*frame)(), void (*finished)());
 // Waits for `count` ticks of the steady 60 Hz clock (an absolute-deadline
 // sleep; a tick may end up to about 1 ms late); returns early once the
 // window is closed. When a drawn frame ends after its deadline, the next
@@ -331,6 +338,10 @@ std::vector<std::string> KitArguments(int argc, char** argv);
 // %APPDATA%\shooting3d), created when missing, without a trailing
 // separator; "" when the system has none. Needs no KitInit.
 std::string KitUserPrefDir();
+// The files in that folder changed (a save, a file set aside or removed).
+// In a browser the folder lives in its storage, and the change is written
+// through to it now; a desktop's files are on the disk already.
+void KitFilesChanged();
 // Where a media file the game reads itself ("media\\demo.replay") is found,
 // looked for as the kit looks for its own; "" when it is nowhere.
 std::string KitMediaFile(const char* path);

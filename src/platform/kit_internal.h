@@ -15,6 +15,14 @@ union SDL_Event;
 
 namespace kit {
 
+// A page in a browser (Emscripten): one thread, WebGL 2, and the page's
+// animation frames start each pass.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool kInBrowser = true;
+#else
+inline constexpr bool kInBrowser = false;
+#endif
+
 // window.cpp: the display seam. Kept here, where every drawing operation
 // (thousands a frame) reads them without a call; run.cpp starts and stops
 // the kit.
@@ -57,6 +65,13 @@ void ClockStop();
 bool ClockTick();
 // Counts the tick (tests watch it).
 void ClockTickEnded();
+// From now on the host starts each pass (KitDriveFrames in a browser): a
+// tick sets when the next pass is due instead of sleeping until then.
+void ClockLetHostPace();
+// When the host paces: its call begins, and whether another pass is due in
+// it (and if so, whether that pass draws).
+void ClockHostFrameBegins();
+bool ClockPassDue(bool& drawn);
 // Right after a frame is shown.
 void ClockNotePresent();
 // Ticks since KitInit: the frame number sounds are stamped with.

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "math/float_text.h"
 #include "math/trig.h"
 
 namespace kit {
@@ -148,7 +149,7 @@ public:
     // A finite float ending at a space, ')' or the end of the line.
     bool Float(float& out) {
         SkipSpace();
-        const auto [ptr, ec] = std::from_chars(s_.data(), s_.data() + s_.size(), out);
+        const auto [ptr, ec] = FloatFromChars(s_.data(), s_.data() + s_.size(), out);
         if (ec != std::errc() || !std::isfinite(out)) return false;
         return EndNumber(ptr);
     }

@@ -33,6 +33,7 @@ void FrameSchedule::Start(double now) {
     pacer_.Start(now);
     drawing_ = true;
     undrawnLeft_ = 0;
+    hostAtOnce_ = true;
 }
 
 void FrameSchedule::SetFastForward(int stepsPerDrawnPass) {
@@ -41,14 +42,22 @@ void FrameSchedule::SetFastForward(int stepsPerDrawnPass) {
 }
 
 FrameSchedule::Next FrameSchedule::EndPass(double now, bool presented, bool swapWaited) {
+    hostAtOnce_ = false;
     if (fastForward_ > 1) {
         if (!drawing_) {
             drawing_ = --undrawnLeft_ <= 0;
+            hostAtOnce_ = true;
             return Next{now, drawing_};
         }
         undrawnLeft_ = fastForward_ - 1;
         drawing_ = false;
-        return Next{pacer_.NextWake(now), false};
+        hostWake_ = pacer_.NextWake(now);
+        return Next{hostWake_, false};
+    }
+    if (hostPaced_) {
+        // The next call decides whether the next pass draws.
+        hostWake_ = pacer_.NextWake(now);
+        return Next{hostWake_, true};
     }
     const double behind = now - pacer_.Deadline();
     // Where the swap paces, a pass is late once it has missed a blank.
@@ -63,6 +72,18 @@ FrameSchedule::Next FrameSchedule::EndPass(double now, bool presented, bool swap
     }
     drawing_ = !(drawing_ && late);
     return Next{wake, drawing_};
+}
+
+bool FrameSchedule::HostPassDue(double frameStart) {
+    if (!hostAtOnce_ && hostWake_ > frameStart) {
+        return false;
+    }
+    if (fastForward_ == 1) {
+        // The last pass due in this call draws; one whose follower is due
+        // too would be drawn over before the host shows it.
+        drawing_ = hostAtOnce_ || hostWake_ + period_ > frameStart;
+    }
+    return true;
 }
 
 void FrameStats::Distribution::Add(double seconds) {
@@ -136,6 +157,19 @@ std::function<double()> testClock;
 std::function<void(double)> testSleep;
 std::function<double()> clockNow;
 std::function<void(double)> clockSleep;
+// The host starts each pass (KitDriveFrames in a browser): ticks do not
+// sleep, and the schedule says which passes are due in the host's call
+// that began at `hostFrameStart`.
+bool hostPaced = false;
+double hostFrameStart = 0.0;
+// Ticks one call may run: two ticks' worth at the replays' top
+// fast-forward. After a longer stall (a hidden tab gets no calls) the
+// pacer restarts from now, so the game does not race to catch up.
+constexpr int kMaxTicksPerHostFrame = 16;
+int ticksThisHostFrame = 0;
+// A tick has ended since the last pass began, and whether its pass drew.
+bool tickPending = false;
+bool pendingDrawn = true;
 bool collectStats = false;
 bool firstFrameSeen = false;
 FrameStats stats;
@@ -233,6 +267,18 @@ double MillisecondsSinceProcessStart() {
 #endif
 }
 
+// The tick that just ended began the next pass now.
+void NoteTickEnd(bool drawn) {
+    const double end = Seconds();
+    if (collectStats && tickCount > 0) {
+        stats.NoteStep(end - lastTickEnd);
+        if (!drawn) {
+            stats.NoteSkipped();
+        }
+    }
+    lastTickEnd = end;
+}
+
 }  // namespace
 
 void ClockStart(bool useVirtualClock, bool paceByVsync) {
@@ -252,6 +298,8 @@ void ClockStart(bool useVirtualClock, bool paceByVsync) {
 
 void ClockStop() {
     virtualClock = false;
+    hostPaced = false;
+    schedule.SetHostPaced(false);
     tickHook = nullptr;
     testClock = nullptr;
     testSleep = nullptr;
@@ -287,18 +335,44 @@ bool ClockTick() {
     const double now = Seconds();
     const bool swapWaited = vsyncPaced && presented && now - lastTickEnd >= 0.75 / 60.0;
     const FrameSchedule::Next next = schedule.EndPass(now, presented, swapWaited);
+    if (hostPaced) {
+        tickPending = true;
+        pendingDrawn = drawn;
+        return next.draw;
+    }
     if (next.wake > now) {
         clockSleep(next.wake + startSeconds);
     }
-    const double end = Seconds();
-    if (collectStats && tickCount > 0) {
-        stats.NoteStep(end - lastTickEnd);
-        if (!drawn) {
-            stats.NoteSkipped();
-        }
-    }
-    lastTickEnd = end;
+    NoteTickEnd(drawn);
     return next.draw;
+}
+
+void ClockLetHostPace() {
+    hostPaced = true;
+    tickPending = false;
+    schedule.SetHostPaced(true);
+}
+
+void ClockHostFrameBegins() {
+    hostFrameStart = Seconds();
+    ticksThisHostFrame = 0;
+}
+
+bool ClockPassDue(bool& drawn) {
+    drawn = schedule.Drawing();
+    // A pass that ended without a tick (it showed nothing) is followed at
+    // once, as on a desktop.
+    if (!tickPending) {
+        return true;
+    }
+    if (ticksThisHostFrame == kMaxTicksPerHostFrame || !schedule.HostPassDue(hostFrameStart)) {
+        return false;
+    }
+    ++ticksThisHostFrame;
+    tickPending = false;
+    drawn = schedule.Drawing();
+    NoteTickEnd(pendingDrawn);
+    return true;
 }
 
 void ClockTickEnded() {

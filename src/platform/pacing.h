@@ -62,6 +62,15 @@ public:
 
     void Start(double now);
     void SetFastForward(int stepsPerDrawnPass);
+    // Where the host calls the kit once a display frame (a browser's
+    // animation frames) and the kit may not sleep: each call runs the passes
+    // whose ticks are due by the call's start, and only the last of them
+    // draws, since the host shows one picture a call. Fast-forward's undrawn
+    // passes run at once, as elsewhere.
+    void SetHostPaced(bool hostPaced) { hostPaced_ = hostPaced; }
+    // In a host's call that began at `frameStart`: whether another pass is
+    // due, after which Drawing() says whether it draws.
+    bool HostPassDue(double frameStart);
 
     struct Next {
         // Sleep until then (at once when it has passed).
@@ -80,6 +89,10 @@ private:
     double period_;
     FramePacer pacer_;
     bool drawing_ = true;
+    bool hostPaced_ = false;
+    // When the next pass is due, or at once: kept for a host's calls.
+    double hostWake_ = 0.0;
+    bool hostAtOnce_ = true;
     int fastForward_ = 1;
     // Passes left to run undrawn before the next drawn one, in fast-forward.
     int undrawnLeft_ = 0;

@@ -6,6 +6,10 @@
 
 #include <SDL.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "platform/kit_internal.h"
 
 namespace kit {
@@ -13,8 +17,45 @@ namespace {
 
 bool RunGoesOn() { return !CloseRequested() && InputRunEnd() == KitRunEnd::Running; }
 
+#if defined(__EMSCRIPTEN__)
+bool (*hostFrame)() = nullptr;
+void (*hostFinished)() = nullptr;
+
+// One animation frame: the passes that are due.
+void HostFrame() {
+    ClockHostFrameBegins();
+    bool drawn = true;
+    while (ClockPassDue(drawn)) {
+        SetPassDrawn(drawn);
+        if (!hostFrame()) {
+            emscripten_cancel_main_loop();
+            hostFinished();
+            // The page says the game has ended instead of leaving its last
+            // picture standing.
+            EM_ASM(if (Module['onGameQuit']) Module['onGameQuit']());
+            return;
+        }
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace kit
+
+void KitDriveFrames(bool (*frame)(), void (*finished)()) {
+#if defined(__EMSCRIPTEN__)
+    kit::hostFrame = frame;
+    kit::hostFinished = finished;
+    kit::ClockLetHostPace();
+    // 0 frames a second: the browser's animation frames, at the display's
+    // own rate; not simulating an endless loop, so main returns.
+    emscripten_set_main_loop(kit::HostFrame, 0, false);
+#else
+    while (frame()) {
+    }
+    finished();
+#endif
+}
 
 int KitInit() {
     using namespace kit;

@@ -6,6 +6,8 @@
 #endif
 #include <windows.h>
 #include <shellapi.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #endif
 
 #include <string>
@@ -23,6 +25,13 @@ std::string KitUserPrefDir() {
     SDL_free(path);
     while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
     return dir;
+}
+
+void KitFilesChanged() {
+#if defined(__EMSCRIPTEN__)
+    // The page keeps the folder in IndexedDB and writes it through.
+    EM_ASM(if (Module['onFilesSaved']) Module['onFilesSaved']());
+#endif
 }
 
 std::string KitMediaFile(const char* path) { return kit::ResolveMediaPath(path); }

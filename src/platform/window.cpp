@@ -146,12 +146,16 @@ bool OpenDisplay() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    // WebGL 2 in a browser, which SDL asks for as OpenGL ES 3.0.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kInBrowser ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        kInBrowser ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!windowed) {
+    // A page may go fullscreen only on the player's key or click, so a
+    // browser starts in its tab whatever the settings say.
+    if (!windowed && !kInBrowser) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
@@ -179,6 +183,11 @@ bool OpenDisplay() {
 // faster displays still swap in their blanks (tear-free) while the deadline
 // clock keeps the game at 60 steps per second; slower ones must not block.
 bool SetUpSwapPacing() {
+    // A browser shows the canvas at its own display rate after each
+    // animation frame; the swap there neither waits nor can be told to.
+    if constexpr (kInBrowser) {
+        return false;
+    }
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window);
     const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
@@ -233,9 +242,15 @@ bool DisplayStart(bool& vsyncPaced) {
         // Loading the OpenGL driver is the longest part of starting (Mesa's
         // software one brings all of LLVM); finding and opening the font,
         // which touches neither SDL nor OpenGL, runs beside it.
-        std::thread font(FontOpen);
-        const bool opened = OpenDisplay();
-        font.join();
+        bool opened = false;
+        if constexpr (kInBrowser) {
+            FontOpen();
+            opened = OpenDisplay();
+        } else {
+            std::thread font(FontOpen);
+            opened = OpenDisplay();
+            font.join();
+        }
         if (!opened) {
             FontClose();
             return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "math/float_text.h"
 #include "math/vec3.h"
 #include "replay/key_script.h"
 #include "state/table_fields.h"
@@ -25,7 +26,7 @@ void Put(std::string& out, T v) {
 void Put(std::string& out, float v) {
     char text[32];
     out += ' ';
-    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+    out.append(text, FloatToChars(text, text + sizeof text, v));
 }
 void Put(std::string& out, const Vec3& v) {
     Put(out, v.x);
@@ -59,7 +60,13 @@ template <typename T>
     requires std::integral<T> || std::floating_point<T>
 bool Take(std::string_view& text, T& v) {
     const std::string_view word = NextWord(text);
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    std::from_chars_result read;
+    if constexpr (std::floating_point<T>) {
+        read = FloatFromChars(word.data(), word.data() + word.size(), v);
+    } else {
+        read = std::from_chars(word.data(), word.data() + word.size(), v);
+    }
+    const auto [end, ec] = read;
     return !word.empty() && ec == std::errc{} && end == word.data() + word.size();
 }
 bool Take(std::string_view& text, Vec3& v) { return Take(text, v.x) && Take(text, v.y) && Take(text, v.z); }
@@ -123,8 +130,8 @@ std::string ReadCarriedField(std::string_view line, bool apply) {
                     char low[32];
                     char high[32];
                     error += "a value outside " +
-                             std::string(low, std::to_chars(low, low + sizeof low, use.range.low).ptr) + ".." +
-                             std::string(high, std::to_chars(high, high + sizeof high, use.range.high).ptr);
+                             std::string(low, FloatToChars(low, low + sizeof low, use.range.low)) + ".." +
+                             std::string(high, FloatToChars(high, high + sizeof high, use.range.high));
                 } else {
                     if (apply) {
                         std::memcpy(&value, &parsed, sizeof parsed);

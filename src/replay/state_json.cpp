@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstddef>
 
+#include "math/float_text.h"
 #include "math/vec3.h"
 #include "state/table_fields.h"
 
@@ -35,7 +36,7 @@ public:
             return;
         }
         char text[32];
-        const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+        const auto end = FloatToChars(text, text + sizeof text, v);
         out_.append(text, end);
     }
     void Value(Vec3 v) {

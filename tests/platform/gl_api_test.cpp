@@ -41,8 +41,8 @@ TEST(LoadGlTest, FailsWithOneLineSayingWhatTheDriverLacks) {
     const Case cases[] = {
         {"4.5 (Core Profile) Mesa 22.3.6", {}, true, ""},
         {"3.3.0 NVIDIA 535.54.03", {}, true, ""},
-        {"4.5 (Core Profile) Mesa 22.3.6", {"glDrawElementsBaseVertex", "glPointParameteri"}, false,
-         "shooting3d: the OpenGL driver lacks glDrawElementsBaseVertex, glPointParameteri\n"},
+        {"4.5 (Core Profile) Mesa 22.3.6", {"glVertexAttribDivisor", "glMapBufferRange"}, false,
+         "shooting3d: the OpenGL driver lacks glVertexAttribDivisor, glMapBufferRange\n"},
         {"3.2.0", {}, false, "shooting3d: OpenGL 3.3 is needed; this driver offers 3.2\n"},
         {"2.1 Mesa 22.3.6", {"glBindSampler", "glBindVertexArray"}, false,
          "shooting3d: OpenGL 3.3 is needed; this driver offers 2.1\n"},

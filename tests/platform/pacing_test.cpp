@@ -1,6 +1,7 @@
 #include "platform/pacing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,81 @@ TEST(FrameScheduleTest, FastForwardDrawsEveryNthPassAndRunsTheOthersAtOnce) {
     const kit::FrameSchedule::Next next = schedule.EndPass(0.0, false, false);
     EXPECT_TRUE(next.draw);
     EXPECT_NEAR(next.wake, 2 * kTick, 1e-9);
+}
+
+// ---- a browser: the host's animation frames start the passes ----------------
+
+// The display at `hz` calls the host at its frames (the first 3 ms after
+// the clock starts); each call runs the passes the schedule says are due.
+// Pass costs as in RunLoop; frames that pass while a call runs get none.
+struct HostRun {
+    int passes = 0;
+    int skipped = 0;
+    // Calls whose last pass drew, and drawn passes that another pass in the
+    // same call then drew over before the host showed them.
+    int shown = 0;
+    int overwritten = 0;
+};
+
+HostRun RunHost(double hz, double seconds, double drawnSeconds, double skippedSeconds, int fastForward = 1) {
+    kit::FrameSchedule schedule;
+    schedule.SetHostPaced(true);
+    schedule.SetFastForward(fastForward);
+    schedule.Start(0.0);
+    HostRun run;
+    double now = 0.0;
+    for (double frame = 0; 0.003 + frame / hz < seconds; frame = std::max(frame + 1, std::ceil((now - 0.003) * hz))) {
+        now = 0.003 + frame / hz;
+        const double frameStart = now;
+        int drawnHere = 0;
+        bool lastDrawn = false;
+        while (schedule.HostPassDue(frameStart)) {
+            const bool drawn = schedule.Drawing();
+            now += drawn ? drawnSeconds : skippedSeconds;
+            drawnHere += drawn ? 1 : 0;
+            lastDrawn = drawn;
+            run.skipped += drawn ? 0 : 1;
+            ++run.passes;
+            schedule.EndPass(now, drawn, false);
+        }
+        run.shown += lastDrawn ? 1 : 0;
+        run.overwritten += drawnHere - (lastDrawn ? 1 : 0);
+    }
+    return run;
+}
+
+TEST(FrameScheduleTest, AHostPacedGameKeepsSixtyStepsAtAnyDisplayRate) {
+    struct Case {
+        double hz;
+        double drawnMs;
+        int fastForward;
+        int passes;  // in 10 s, give or take one tick's worth
+        int minShown;
+        int maxSkipped;
+    };
+    const Case cases[] = {
+        // Every display frame shows a new step; a 59.94 Hz display now and
+        // then has two steps due in one frame, and draws only the second.
+        {60.0, 2.0, 1, 600, 599, 0},
+        {59.94, 2.0, 1, 600, 598, 2},
+        // Faster displays: some of their frames have no step due.
+        {120.0, 2.0, 1, 600, 599, 0},
+        {144.0, 2.0, 1, 600, 599, 0},
+        // A 30 Hz display runs two steps a frame and draws the second.
+        {30.0, 2.0, 1, 600, 299, 301},
+        // Drawing slower than a step: every other pass skips its drawing.
+        {60.0, 25.0, 1, 600, 295, 305},
+        // Fast-forward: four steps a tick, the last drawn.
+        {60.0, 2.0, 4, 2400, 599, 1800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hz << " Hz, " << c.drawnMs << " ms, x" << c.fastForward);
+        const HostRun run = RunHost(c.hz, 10.0, c.drawnMs / 1000, 0.0005, c.fastForward);
+        EXPECT_NEAR(run.passes, c.passes, c.fastForward);
+        EXPECT_GE(run.shown, c.minShown);
+        EXPECT_LE(run.skipped, c.maxSkipped);
+        EXPECT_EQ(run.overwritten, 0);
+    }
 }
 
 // ---- statistics ---------------------------------------------------------------
