@@ -8,7 +8,15 @@ namespace {
 
 std::string storageRoot;
 
-#if !defined(_WIN32)
+// XDG is neither Windows' way, even where a HOME is set, nor a browser's,
+// whose HOME is Emscripten's made-up /home/web_user: there SDL's per-user
+// folder is the place (%APPDATA%\shooting3d; in a browser /libsdl/shooting3d,
+// which the page keeps in IndexedDB).
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+#define SHOOTING3D_SDL_USER_DIR 1
+#endif
+
+#if !defined(SHOOTING3D_SDL_USER_DIR)
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr ? std::string() : std::string(value);
@@ -20,9 +28,7 @@ bool Absolute(const std::string& path) { return !path.empty() && path[0] == '/';
 
 std::string UserDir(const char* xdgVariable, const char* underHome) {
     if (!storageRoot.empty()) return storageRoot;
-#if defined(_WIN32)
-    // XDG is not Windows' way, even where a HOME is set: SDL's per-user
-    // folder, %APPDATA%\shooting3d.
+#if defined(SHOOTING3D_SDL_USER_DIR)
     (void)xdgVariable;
     (void)underHome;
 #else

@@ -20,6 +20,15 @@ bool scripted = false;
 // The real keyboard exists only with a window, and is not read while a
 // script plays.
 bool keyboardAvailable = false;
+// Keys pressed since the last pump (the bound ones as a set, and whether
+// any key was), and what the last pump took of them: a key pressed and let
+// go again between two pumps still counts as held for the second, so a
+// quick tap is not lost when frames come slowly (a browser on software
+// WebGL may show a frame every 50 ms or more).
+KitKeySet pressedSincePump = 0;
+bool anyPressedSincePump = false;
+KitKeySet tapped = 0;
+bool anyTapped = false;
 std::vector<KitKeySet> script;
 std::vector<KitPadFrame> padScript;
 int scriptTick = 0;
@@ -268,6 +277,12 @@ void InputEvent(const SDL_Event& event) {
         lastFromPad = false;
         if (event.key.repeat == 0) {
             lastPressed = static_cast<int>(event.key.keysym.scancode);
+            anyPressedSincePump = true;
+            for (int k = 0; k < kKeyCount; ++k) {
+                if (ScancodeOf(static_cast<KitKey>(k)) == event.key.keysym.scancode) {
+                    pressedSincePump |= KitKeyBit(static_cast<KitKey>(k));
+                }
+            }
         }
         break;
     case SDL_WINDOWEVENT:
@@ -341,6 +356,8 @@ void InputPump(bool runGoesOn) {
     if (pumpHook) {
         pumpHook();
     }
+    tapped = std::exchange(pressedSincePump, 0);
+    anyTapped = std::exchange(anyPressedSincePump, false);
     PumpDevices();
     // The pump that finds the run ended takes nothing the game will see, so
     // a playback ends at the same place by running out.
@@ -366,6 +383,10 @@ void InputStop() {
     }
     scripted = false;
     keyboardAvailable = false;
+    pressedSincePump = 0;
+    anyPressedSincePump = false;
+    tapped = 0;
+    anyTapped = false;
     gameEdges = Edges{};
     deviceEdges = Edges{};
     recording = false;
@@ -417,6 +438,9 @@ bool DeviceAnyKeyDown() {
     if (!keyboardAvailable) {
         return false;
     }
+    if (anyTapped) {
+        return true;
+    }
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
     for (int i = 0; i < count; ++i) {
@@ -451,6 +475,9 @@ int KitDeviceKeyDown(KitKey key) {
     }
     if (!kit::keyboardAvailable) {
         return 0;
+    }
+    if ((kit::tapped & KitKeyBit(key)) != 0) {
+        return 1;
     }
     return SDL_GetKeyboardState(nullptr)[kit::ScancodeOf(key)] != 0 ? 1 : 0;
 }
@@ -499,6 +526,16 @@ void KitTestSetPadScript(std::vector<KitPadFrame> ticks) {
 void KitTestLoseFocus() { kit::pauseRequested = true; }
 
 void KitTestPressScancode(int scancode) { kit::lastPressed = scancode; }
+
+void KitTestTapScancode(int scancode) {
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+        SDL_PushEvent(&event);
+    }
+}
 
 int KitTestScriptTick() { return kit::scriptTick; }
 

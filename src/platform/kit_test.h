@@ -61,6 +61,9 @@ void KitTestLoseFocus();
 // A key at this place on the keyboard (an SDL scancode) is pressed, as far
 // as KitTakePressedScancode can tell.
 void KitTestPressScancode(int scancode);
+// The window's events bring a press and a release of this scancode, taken
+// by the next pump; SDL's keyboard state never sees the key held.
+void KitTestTapScancode(int scancode);
 // Ticks the script has advanced since it was set.
 int KitTestScriptTick();
 // Closes the window as the user would.
