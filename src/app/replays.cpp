@@ -125,9 +125,12 @@ void TakeCheck() {
     if (!run.verdict.detail.empty()) {
         return;
     }
-    if (want.pump != check.pump || want.frame != check.frame) {
+    if (want.frame != check.frame) {
         Disagree(frames, "the check at frame " + std::to_string(want.frame) + " came at frame " +
                              std::to_string(frames));
+    } else if (want.pump != check.pump) {
+        Disagree(frames, "the check at frame " + std::to_string(frames) + " came at input " +
+                             std::to_string(check.pump) + ", recorded at input " + std::to_string(want.pump));
     } else if (want.hashes != check.hashes) {
         Disagree(frames, "tables that differ: " + DifferingTables(want, check));
     }

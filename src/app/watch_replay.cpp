@@ -63,7 +63,8 @@ public:
     }
 
     Step Finish() override {
-        if (!held_) {
+        // The recorded game's screens are gone once its run has ended.
+        if (!held_ && !game_.Empty()) {
             game_.Finish();
         }
         if (leaving_) {
@@ -105,9 +106,11 @@ private:
             return Step::Pop();
         }
         KitTakePressedScancode();
-        // The recording starts in play, on its first set of input.
+        // The recording starts in play, on its first set of input, which
+        // this frame's begin takes as play's own: the next frame pumps.
         game_.Push(frontEnd_());
         game_.Push(MakePlayScreen(true));
+        game_.BeginFrame();
         return Step::Stay(game_.Update());
     }
 

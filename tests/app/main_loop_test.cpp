@@ -9,6 +9,7 @@
 #include "app/main_loop.h"
 #include "app/new_game.h"
 #include "platform/kit_test.h"
+#include "replay/replay_store.h"
 #include "state/camera_rig.h"
 #include "state/game_session.h"
 #include "state/stage_script.h"
@@ -198,6 +199,30 @@ TEST(GameProgramTest, ResultIsZeroWhenTheWindowClosesAndMinusOneWithoutAWindow) 
     }
     EXPECT_EQ(started, -1);
     EXPECT_NE(noDisplay.find("shooting3d: no display"), std::string::npos) << noDisplay;
+}
+
+// The program's --replay: a recording watched through the viewer, as the
+// title's list and the attract demo do, takes the same input a pump as the
+// simulator that recorded it, so it plays to its end without a desync and
+// the run then goes on to the title.
+TEST(GameProgramTest, WatchesRecordingsToTheirEndWithoutADesync) {
+    for (const char* name : {"hard.replay", "hard_lost.replay"}) {
+        SCOPED_TRACE(name);
+        GameSession = GameSessionTable{};
+        KitTestSetModes(KitTestHeadless());
+        // The title's first frames, then the recording's own input.
+        KitTestSetKeyScript({kNone, kNone, kNone});
+        int ticks = 0;
+        KitTestOnTick([&ticks](int tick) { ticks = tick; });
+        CommandLine line;
+        line.replayPath = std::string(TEST_DATA_DIR) + "/../replays/" + name;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunGame(line), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        const ReplayParse parsed = LoadReplayFile(line.replayPath);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_GE(ticks, parsed.replay.frames);
+    }
 }
 
 }  // namespace
