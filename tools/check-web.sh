@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the browser build in Debian's Chromium, headless, as a player would
 # use it (run tools/build-web.sh first):
-#   tools/check-web.sh [--measure NAME]
+#   tools/check-web.sh [--replay-stats FILE]
 # build/web/page/ is served on 127.0.0.1 and tools/web-check/check.mjs
 # (puppeteer-core, installed from tools/web-check/package-lock.json) drives
 # it: the game starts and fills the tab, the title and play's HUD are drawn,
@@ -9,7 +9,9 @@
 # quitting shows the thanks screen, and a browser without WebGL 2 or a
 # download that fails gets a message. Screenshots and the console's lines
 # are kept in build/web/check/page/. Exit 1 when any check failed, after all
-# have run.
+# have run. With --replay-stats FILE it checks nothing and measures instead:
+# the game watches the replay from start to end with --stats, and what it
+# printed is shown with the browser's CPU time.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD

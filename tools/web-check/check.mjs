@@ -1,7 +1,7 @@
 // Plays the browser build in Chromium, headless, the way a player would, and
 // checks what the page shows. Run by tools/check-web.sh, which serves
 // build/web/page/ and passes its address:
-//   node check.mjs --url http://127.0.0.1:PORT/ --out DIR [--chromium PATH] [--measure NAME]
+//   node check.mjs --url http://127.0.0.1:PORT/ --out DIR [--chromium PATH] [--replay-stats FILE]
 // Prints "check-web: ok   ..." or "check-web: FAIL ..." for each check, keeps
 // screenshots and the console's lines in DIR, and exits 1 when any check
 // failed, after all have run.
@@ -15,12 +15,13 @@ const {values: options} = parseArgs({
     url: {type: 'string'},
     out: {type: 'string'},
     chromium: {type: 'string', default: '/usr/bin/chromium'},
-    // An extra measurement after the checks, by name (see `measurements`).
-    measure: {type: 'string'},
+    // Instead of the checks: a replay watched from start to end, and what it
+    // cost (steps a second, frame times, the browser's CPU).
+    'replay-stats': {type: 'string'},
   },
 });
 if (!options.url || !options.out) {
-  console.error('usage: node check.mjs --url URL --out DIR [--chromium PATH] [--measure NAME]');
+  console.error('usage: node check.mjs --url URL --out DIR [--chromium PATH] [--replay-stats FILE]');
   process.exit(2);
 }
 
@@ -673,35 +674,104 @@ async function checkDownloadFails() {
   }
 }
 
-// ---- Measurements (optional, by name) ---------------------------------------
+// ---- Measuring a replay (--replay-stats FILE) ------------------------------
 
-// Each takes the game's page, in play, and prints its figures.
-const measurements = {
-  // The page's animation frames a second over 5 s: the rate the game's
-  // loop is driven at.
-  'frame-rate': async (page) => {
-    const rate = await page.evaluate(() => new Promise((resolve) => {
-      let frames = 0;
-      const start = performance.now();
-      const count = (now) => {
-        frames += 1;
-        if (now - start < 5_000) requestAnimationFrame(count);
-        else resolve(frames * 1000 / (now - start));
-      };
-      requestAnimationFrame(count);
-    }));
-    console.log(`check-web: measure frame-rate ${rate.toFixed(1)} frames/s`);
-  },
-};
+// Seconds of CPU the browser's processes have used so far (user and system,
+// every process under the browser's own, from /proc), by the kind of
+// process Chromium says it is (--type=renderer, gpu-process, ...).
+function browserCpuSeconds() {
+  const parents = new Map();
+  const cpu = new Map();
+  const kinds = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    let command;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      command = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+    } catch {
+      continue;
+    }
+    // The fields after the name, which may hold spaces, start with the state.
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(Number(entry), Number(fields[1]));
+    cpu.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / 100);
+    kinds.set(Number(entry), /--type=([\w-]+)/.exec(command)?.[1] ?? 'browser');
+  }
+  const root = browser.process().pid;
+  const byKind = {};
+  for (const [pid, seconds] of cpu) {
+    for (let at = pid; at > 1; at = parents.get(at) ?? 0) {
+      if (at === root) {
+        byKind[kinds.get(pid)] = (byKind[kinds.get(pid)] ?? 0) + seconds;
+        break;
+      }
+    }
+  }
+  return byKind;
+}
+
+// The game watches the replay from its start with --stats (both given by a
+// script put after page.js, which makes Module, and before shooting3d.js
+// runs; the file written into its folders); once the replay's mark (top right, in (255, 210, 90)) has
+// gone, Esc on the title quits and the game prints its figures.
+async function measureReplay(file) {
+  const replay = [...fs.readFileSync(file)];
+  const page = await openPage('replay');
+  await page.setRequestInterception(true);
+  page.on('request', async (request) => {
+    if (request.url() !== options.url) {
+      request.continue();
+      return;
+    }
+    const html = await (await fetch(options.url)).text();
+    const setUp = `<script>
+      Module.arguments = ['--replay', '/tmp/measured.replay', '--stats'];
+      Module.preRun.push(() => FS.writeFile('/tmp/measured.replay', new Uint8Array(${JSON.stringify(replay)})));
+    </script>`;
+    const pageScript = '<script src="page.js"></script>';
+    request.respond({status: 200, contentType: 'text/html', body: html.replace(pageScript, pageScript + setUp)});
+  });
+  const lines = [];
+  page.on('console', (message) => lines.push(message.text()));
+  const cpuBefore = browserCpuSeconds();
+  const started = Date.now();
+  await page.goto(options.url);
+  if (!(await waitForStart(page))) throw new Error('the game did not start');
+  const markShown = async () => {
+    if ((await gameState(page)) !== 'running') throw new Error('the game stopped before the replay ended');
+    const shot = await shootCanvas(page, 'replay');
+    const marks = await pictureColours(page, shot, row(12, 580, 630).concat(row(14, 580, 630)));
+    return marks.some(([r, g, b]) => r === 255 && g === 210 && b === 90);
+  };
+  while (!(await markShown())) await sleep(500);
+  for (let gone = 0; gone < 2; gone = (await markShown()) ? 0 : gone + 1) await sleep(1000);
+  await press(page, 'Escape');
+  await page.waitForFunction(() => document.documentElement.dataset.game !== 'running', {timeout: 30_000});
+  if ((await gameState(page)) !== 'quit') throw new Error('the game did not quit on Esc');
+  const wall = (Date.now() - started) / 1000;
+  const cpuAfter = browserCpuSeconds();
+  const figures = lines.filter((line) => /^(steps|step ms|drawn frame ms|frames skipped) /.test(line));
+  console.log(figures.join('\n'));
+  let total = 0;
+  const parts = Object.keys(cpuAfter).sort().map((kind) => {
+    const seconds = cpuAfter[kind] - (cpuBefore[kind] ?? 0);
+    total += seconds;
+    return `${kind} ${seconds.toFixed(1)} s`;
+  });
+  console.log(`browser CPU  ${total.toFixed(1)} s in ${wall.toFixed(1)} s from loading to quitting, ` +
+    `${(total / wall).toFixed(2)} per second (${parts.join(', ')})`);
+  await page.close();
+}
 
 // ---- Run --------------------------------------------------------------------
 
-if (options.measure && !measurements[options.measure]) {
-  console.error(`check-web: no measurement "${options.measure}" (${Object.keys(measurements).join(', ')})`);
-  process.exit(2);
-}
-
 try {
+  if (options['replay-stats']) {
+    await check('a replay watched to its end', () => measureReplay(options['replay-stats']));
+    process.exit(failures > 0 ? 1 : 0);
+  }
   const page = await openPage('game');
   await checkLoads(page);
   if ((await gameState(page)) === 'running') {
@@ -709,7 +779,6 @@ try {
     await checkFullscreen(page);
     await checkSettingsKept(page);
     await checkPlay(page);
-    if (options.measure) await measurements[options.measure](page);
     await checkQuit(page);
   } else {
     fail('the game\'s checks', 'skipped: the game did not start');
