@@ -97,6 +97,7 @@ bool AdvanceFrame() {
     }
     ShowFrame(show);
     screens.Finish();
+    KeepQuickChanges();
     return true;
 }
 

@@ -96,6 +96,34 @@ void ClosePlayerFiles() {
     files.open = false;
 }
 
+void KeepQuickChanges() {
+    if (!files.open) {
+        return;
+    }
+    const bool muted = CurrentSoundLevels().muted;
+    const bool fullscreen = KitFullscreen() != 0;
+    if (muted == files.startLevels.muted && fullscreen == files.startFullscreen) {
+        return;
+    }
+    // Only what the player changed: the command line's --mute and
+    // --fullscreen last for the run alone.
+    Settings changed = files.loaded;
+    if (muted != files.startLevels.muted) {
+        changed.muted = muted;
+    }
+    if (fullscreen != files.startFullscreen) {
+        changed.fullscreen = fullscreen;
+    }
+    files.startLevels.muted = muted;
+    files.startFullscreen = fullscreen;
+    if (changed == files.loaded) {
+        return;
+    }
+    files.loaded = changed;
+    SaveSettings(ConfigDir(), changed);
+    KitFilesChanged();
+}
+
 Settings CurrentSettings() {
     Settings s = files.loaded;
     const SoundLevels levels = CurrentSoundLevels();

@@ -21,6 +21,11 @@ void OpenPlayerFiles(const CommandLine& line);
 // fullscreen, the window's size, the volumes and the mute. Before
 // KitShutdown, which forgets the window.
 void ClosePlayerFiles();
+// Once a frame: M's mute and F11's fullscreen, changed since the start or
+// the last save, are written at once, so that they last however the run
+// ends (a browser's tab is closed, not quit). The window's size waits for
+// ClosePlayerFiles, as it changes at every step of a drag.
+void KeepQuickChanges();
 
 // The settings as they stand, and a change from the options screen: applied
 // at once, and written when files are open.

@@ -32,6 +32,7 @@ constexpr KitKeySet Z = KitKeyBit(KitKey::Z);
 constexpr KitKeySet O = KitKeyBit(KitKey::O);
 constexpr KitKeySet Right = KitKeyBit(KitKey::Right);
 constexpr KitKeySet Down = KitKeyBit(KitKey::Down);
+constexpr KitKeySet M = KitKeyBit(KitKey::M);
 
 class PlayerFilesTest : public ::testing::Test {
 protected:
@@ -93,6 +94,25 @@ TEST_F(PlayerFilesTest, AFinishedGamesResultIsKeptForTheNextRun) {
 TEST_F(PlayerFilesTest, AnOptionChangedOnTheOptionsScreenLasts) {
     // O opens the options; five rows down is the mute, which Right turns on.
     Run({N, O, N, Down, N, Down, N, Down, N, Down, N, Down, N, Right, N}, false);
+    EXPECT_TRUE(LoadSettings(dir_.string()).muted);
+}
+
+// M's mute is written as it changes, before the run ends (a browser's tab
+// is closed, not quit); the command line's --fullscreen still lasts for its
+// run alone.
+TEST_F(PlayerFilesTest, MsMuteIsWrittenAtOnce) {
+    line_.fullscreen = 1;
+    GameSession = GameSessionTable{};
+    OpenPlayerFiles(line_);
+    KitTestSetModes(KitTestHeadless());
+    ASSERT_EQ(StartUp(), 0);
+    KitTestSetKeyScript({N, M, N});
+    RunMainLoop();
+    const Settings written = LoadSettings(dir_.string());
+    ClosePlayerFiles();
+    KitShutdown();
+    EXPECT_TRUE(written.muted);
+    EXPECT_FALSE(written.fullscreen);
     EXPECT_TRUE(LoadSettings(dir_.string()).muted);
 }
 
