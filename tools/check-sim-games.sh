@@ -6,7 +6,12 @@
 # same digests as on Linux, verifies the committed replays and DEMO (the
 # package's media/demo.replay, however its path is spelled), and records the
 # demo again byte for byte equal to the committed one. A differing output is
-# kept in SCRATCH. The caller defines ok and fail, which count.
+# kept in SCRATCH. ok and fail print a line each under the sourcing
+# script's name; fail counts in `failures`.
+
+failures=0
+ok() { echo "$(basename "$0" .sh): ok   $*"; }
+fail() { echo "$(basename "$0" .sh): FAIL $*"; failures=$((failures + 1)); }
 
 # golden SIM SCRATCH LABEL KEYS-NAME OPTION...
 golden() {

@@ -29,9 +29,6 @@ nice -n 10 cmake --build "$build/cmake" -j "$jobs" --target shooting3d-sim || ex
 echo "check-web-sim: built in $((SECONDS - started)) s" >&2
 
 source tools/check-sim-games.sh
-failures=0
-ok() { echo "check-web-sim: ok   $*"; }
-fail() { echo "check-web-sim: FAIL $*"; failures=$((failures + 1)); }
 
 rm -rf "$scratch"
 mkdir -p "$scratch"

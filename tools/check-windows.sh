@@ -30,9 +30,6 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 
 source tools/check-sim-games.sh
-failures=0
-ok() { echo "check-windows: ok   $*"; }
-fail() { echo "check-windows: FAIL $*"; failures=$((failures + 1)); }
 
 rm -rf "$scratch"
 mkdir -p "$scratch"

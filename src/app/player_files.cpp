@@ -70,22 +70,16 @@ void ClosePlayerFiles() {
     if (!files.open) {
         return;
     }
+    KeepQuickChanges();
     Settings changed = files.loaded;
-    const bool fullscreen = KitFullscreen() != 0;
-    if (fullscreen != files.startFullscreen) {
-        changed.fullscreen = fullscreen;
-    }
     int width = 0;
     int height = 0;
     KitGetWindowSize(&width, &height);
-    if (!fullscreen && (width != files.startWidth || height != files.startHeight)) {
+    if (KitFullscreen() == 0 && (width != files.startWidth || height != files.startHeight)) {
         changed.windowWidth = width;
         changed.windowHeight = height;
     }
     const SoundLevels levels = CurrentSoundLevels();
-    if (levels.muted != files.startLevels.muted) {
-        changed.muted = levels.muted;
-    }
     changed.masterVolume = levels.master;
     changed.musicVolume = levels.music;
     changed.effectsVolume = levels.effects;

@@ -157,10 +157,9 @@ std::function<double()> testClock;
 std::function<void(double)> testSleep;
 std::function<double()> clockNow;
 std::function<void(double)> clockSleep;
-// The host starts each pass (KitDriveFrames in a browser): ticks do not
-// sleep, and the schedule says which passes are due in the host's call
+// Where the host starts each pass (KitDriveFrames in a browser), ticks do
+// not sleep, and the schedule says which passes are due in the host's call
 // that began at `hostFrameStart`.
-bool hostPaced = false;
 double hostFrameStart = 0.0;
 // Ticks one call may run: two ticks' worth at the replays' top
 // fast-forward. After a longer stall (a hidden tab gets no calls) the
@@ -298,7 +297,6 @@ void ClockStart(bool useVirtualClock, bool paceByVsync) {
 
 void ClockStop() {
     virtualClock = false;
-    hostPaced = false;
     schedule.SetHostPaced(false);
     tickHook = nullptr;
     testClock = nullptr;
@@ -335,7 +333,7 @@ bool ClockTick() {
     const double now = Seconds();
     const bool swapWaited = vsyncPaced && presented && now - lastTickEnd >= 0.75 / 60.0;
     const FrameSchedule::Next next = schedule.EndPass(now, presented, swapWaited);
-    if (hostPaced) {
+    if (schedule.HostPaced()) {
         tickPending = true;
         pendingDrawn = drawn;
         return next.draw;
@@ -348,7 +346,6 @@ bool ClockTick() {
 }
 
 void ClockLetHostPace() {
-    hostPaced = true;
     tickPending = false;
     schedule.SetHostPaced(true);
 }
@@ -359,19 +356,17 @@ void ClockHostFrameBegins() {
 }
 
 bool ClockPassDue(bool& drawn) {
-    drawn = schedule.Drawing();
     // A pass that ended without a tick (it showed nothing) is followed at
     // once, as on a desktop.
-    if (!tickPending) {
-        return true;
+    if (tickPending) {
+        if (ticksThisHostFrame == kMaxTicksPerHostFrame || !schedule.HostPassDue(hostFrameStart)) {
+            return false;
+        }
+        ++ticksThisHostFrame;
+        tickPending = false;
+        NoteTickEnd(pendingDrawn);
     }
-    if (ticksThisHostFrame == kMaxTicksPerHostFrame || !schedule.HostPassDue(hostFrameStart)) {
-        return false;
-    }
-    ++ticksThisHostFrame;
-    tickPending = false;
     drawn = schedule.Drawing();
-    NoteTickEnd(pendingDrawn);
     return true;
 }
 

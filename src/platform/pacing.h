@@ -68,6 +68,7 @@ public:
     // draws, since the host shows one picture a call. Fast-forward's undrawn
     // passes run at once, as elsewhere.
     void SetHostPaced(bool hostPaced) { hostPaced_ = hostPaced; }
+    bool HostPaced() const { return hostPaced_; }
     // In a host's call that began at `frameStart`: whether another pass is
     // due, after which Drawing() says whether it draws.
     bool HostPassDue(double frameStart);

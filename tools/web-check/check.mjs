@@ -113,6 +113,20 @@ async function openPage(label, {isolated = false} = {}) {
       }
     };
   });
+  // The pixels of a screenshot (a PNG in base64), whole or in the crop
+  // [left, top, width, height], decoded by the page for the checks.
+  await page.evaluateOnNewDocument(() => {
+    window.checkPixels = async (png, crop) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${png}`;
+      await image.decode();
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const [left, top, width, height] = crop ?? [0, 0, image.width, image.height];
+      return {data: context.getImageData(left, top, width, height).data, width};
+    };
+  });
   page.problems = [];
   page.on('console', (message) => {
     const text = message.text();
@@ -194,14 +208,8 @@ async function colourFigures(page, shot) {
   const ratio = shot.box.width / shot.size.width;
   const crop = [area.left, area.top, kPicture.width * area.scale, kPicture.height * area.scale]
     .map((n) => Math.round(n * ratio));
-  return page.evaluate(async (png, [left, top, width, height]) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${png}`;
-    await image.decode();
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(left, top, width, height).data;
+  return page.evaluate(async (png, crop) => {
+    const {data} = await window.checkPixels(png, crop);
     const colours = new Set();
     let lit = 0;
     for (let i = 0; i < data.length; i += 4) {
@@ -238,15 +246,9 @@ async function pictureColours(page, shot, points) {
     Math.floor((area.top + (y + 0.5) * area.scale) * ratio),
   ]);
   return page.evaluate(async (png, screen) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${png}`;
-    await image.decode();
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, image.width, image.height).data;
+    const {data, width} = await window.checkPixels(png);
     return screen.map(([x, y]) => {
-      const i = (y * image.width + x) * 4;
+      const i = (y * width + x) * 4;
       return [data[i], data[i + 1], data[i + 2]];
     });
   }, shot.png, screen);
