@@ -29,6 +29,10 @@ void ChangeOption(int row, int direction) {
     case kOptionMusic: volume(s.musicVolume); break;
     case kOptionEffects: volume(s.effectsVolume); break;
     case kOptionMute: s.muted = !s.muted; break;
+    case kOptionPalette: s.safePalette = !s.safePalette; break;
+    case kOptionFlashes: s.reduceFlashes = !s.reduceFlashes; break;
+    case kOptionFire: s.toggleFire = !s.toggleFire; break;
+    case kOptionTextSize: s.largeText = !s.largeText; break;
     default: return;
     }
     ChangeSettings(s);

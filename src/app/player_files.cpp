@@ -4,6 +4,7 @@
 #include "platform/kit.h"
 #include "replay/replay_store.h"
 #include "sound/sound.h"
+#include "state/view_options.h"
 
 namespace {
 
@@ -38,6 +39,14 @@ std::string ProblemLine(RecordProblem problem) {
     return {};
 }
 
+// The choices that change how the game is shown and played by hand, never
+// what a step of it does.
+void ApplyViewChoices(const Settings& s) {
+    ViewOptions.safePalette = s.safePalette;
+    ViewOptions.reduceFlashes = s.reduceFlashes;
+    ViewOptions.largeText = s.largeText;
+}
+
 }  // namespace
 
 void OpenPlayerFiles(const CommandLine& line) {
@@ -62,6 +71,7 @@ void OpenPlayerFiles(const CommandLine& line) {
     }
     files.startLevels = SoundLevels{s.masterVolume, s.musicVolume, s.effectsVolume, s.muted || line.mute};
     SetSoundLevels(files.startLevels);
+    ApplyViewChoices(s);
     // Broken files set aside, stale temporaries removed.
     KitFilesChanged();
 }
@@ -141,6 +151,7 @@ void ChangeSettings(const Settings& settings) {
         KitBindKey(static_cast<KitKey>(key), settings.keys[key]);
     }
     SetSoundLevels(SoundLevels{settings.masterVolume, settings.musicVolume, settings.effectsVolume, settings.muted});
+    ApplyViewChoices(settings);
     files.loaded = settings;
     // What the player chose here is what lasts, not the start's state.
     files.startFullscreen = settings.fullscreen;

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr int kOptionTop = 110;
-constexpr int kOptionHeight = 40;
+constexpr int kOptionTop = 72;
+constexpr int kOptionHeight = 28;
 constexpr int kKeyTop = 92;
 constexpr int kKeyHeight = 24;
 
@@ -37,24 +37,31 @@ constexpr const char* kKeyLabels[kKeyRows] = {
 
 void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow) {
     KitSetFontSize(32);
-    DrawCentred(50, "設定", White());
-    KitSetFontSize(24);
+    DrawCentred(28, "設定", White());
+    KitSetFontSize(22);
+    const auto onOff = [](bool on) { return on ? "オン" : "オフ"; };
     const char* values[kOptionRows] = {
+        "",
         settings.fullscreen ? "フルスクリーン" : "ウィンドウ",
         settings.integerScaling ? "整数倍でくっきり" : "画面いっぱい",
         "",
         "",
         "",
-        settings.muted ? "オン" : "オフ",
+        onOff(settings.muted),
+        onOff(settings.safePalette),
+        onOff(settings.reduceFlashes),
+        settings.toggleFire ? "押すたびに切り替え" : "押している間",
+        settings.largeText ? "大きい" : "標準",
         "",
         "",
     };
-    const int volumes[kOptionRows] = {-1, -1, settings.masterVolume, settings.musicVolume, settings.effectsVolume,
-                                      -1, -1, -1};
-    constexpr const char* kLabels[kOptionRows] = {"画面", "拡大", "全体の音量", "音楽", "効果音", "消音",
+    const int volumes[kOptionRows] = {-1, -1, -1, settings.masterVolume, settings.musicVolume, settings.effectsVolume,
+                                      -1, -1, -1, -1, -1, -1, -1};
+    constexpr const char* kLabels[kOptionRows] = {"言語", "画面", "拡大", "全体の音量", "音楽", "効果音", "消音",
+                                                  "色覚に配慮した色", "点滅を抑える", "連射", "文字の大きさ",
                                                   "キー設定", "戻る"};
     for (int i = 0; i < kOptionRows; ++i) {
-        const int y = kOptionTop + i * kOptionHeight + 8;
+        const int y = kOptionTop + i * kOptionHeight + 3;
         DrawRow(y, kLabels[i], values[i]);
         if (volumes[i] >= 0) {
             DrawVolume(y, volumes[i]);

@@ -6,15 +6,20 @@
 
 struct Settings;
 
-inline constexpr int kOptionRows = 8;
+inline constexpr int kOptionRows = 13;
 // The rows of the options screen, top to bottom.
 enum OptionRow : int {
+    kOptionLanguage,
     kOptionFullscreen,
     kOptionScaling,
     kOptionMaster,
     kOptionMusic,
     kOptionEffects,
     kOptionMute,
+    kOptionPalette,
+    kOptionFlashes,
+    kOptionFire,
+    kOptionTextSize,
     kOptionKeys,
     kOptionBack,
 };

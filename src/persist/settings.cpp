@@ -56,12 +56,22 @@ std::string SettingsToText(const Settings& settings) {
     text += "window_height = " + std::to_string(settings.windowHeight) + "\n";
     text += "# whole multiples of 640x480, nearest neighbour, when one fits\n";
     text += "integer_scaling = " + std::string(flag(settings.integerScaling)) + "\n";
+    text += "# \"ja\", \"en\"; \"\" for the system's language\n";
+    text += "language = \"" + settings.language + "\"\n";
     text += "\n[sound]\n";
     text += "# 0..255; music and effects are scaled by master\n";
     text += "master_volume = " + std::to_string(settings.masterVolume) + "\n";
     text += "music_volume = " + std::to_string(settings.musicVolume) + "\n";
     text += "effects_volume = " + std::to_string(settings.effectsVolume) + "\n";
     text += "muted = " + std::string(flag(settings.muted)) + "\n";
+    text += "\n[access]\n";
+    text += "# colour-blind-safe colours for enemy bullets, lock-on marks and warnings\n";
+    text += "safe_palette = " + std::string(flag(settings.safePalette)) + "\n";
+    text += "# at most three full-screen flashes a second\n";
+    text += "reduce_flashes = " + std::string(flag(settings.reduceFlashes)) + "\n";
+    text += "# a press of the fire key starts and stops the guns\n";
+    text += "toggle_fire = " + std::string(flag(settings.toggleFire)) + "\n";
+    text += "large_text = " + std::string(flag(settings.largeText)) + "\n";
     text += "\n[keys]\n";
     text += "# SDL scancodes (USB usage ids): 4 is A, 29 Z, 41 Escape, 44 Space, 79..82 the arrows\n";
     for (std::size_t i = 0; i < kKeyNames.size(); ++i) {
@@ -82,12 +92,19 @@ std::optional<Settings> SettingsFromText(std::string_view text, std::string& err
     reader.Int(display, "display", "window_width", kMinWindowWidth, kMaxWindowWidth, settings.windowWidth);
     reader.Int(display, "display", "window_height", kMinWindowHeight, kMaxWindowHeight, settings.windowHeight);
     reader.Bool(display, "display", "integer_scaling", settings.integerScaling);
+    reader.Word(display, "display", "language", kMaxLanguageCode, settings.language);
 
     const toml::table* sound = reader.Section(*root, "sound");
     reader.Int(sound, "sound", "master_volume", 0, kMaxVolume, settings.masterVolume);
     reader.Int(sound, "sound", "music_volume", 0, kMaxVolume, settings.musicVolume);
     reader.Int(sound, "sound", "effects_volume", 0, kMaxVolume, settings.effectsVolume);
     reader.Bool(sound, "sound", "muted", settings.muted);
+
+    const toml::table* access = reader.Section(*root, "access");
+    reader.Bool(access, "access", "safe_palette", settings.safePalette);
+    reader.Bool(access, "access", "reduce_flashes", settings.reduceFlashes);
+    reader.Bool(access, "access", "toggle_fire", settings.toggleFire);
+    reader.Bool(access, "access", "large_text", settings.largeText);
 
     const toml::table* keys = reader.Section(*root, "keys");
     for (std::size_t i = 0; i < kKeyNames.size(); ++i) {

@@ -26,6 +26,19 @@ struct Settings {
     // O, R). No two the same. Defaults: the arrows, Left Shift, Z, X, Space,
     // M, Escape, H, O, R.
     std::array<int, 13> keys = {82, 81, 80, 79, 225, 29, 27, 44, 16, 41, 11, 18, 21};
+    // The language of the texts, as a catalog's code ("ja", "en"); "" for
+    // the first of the system's preferred languages the game speaks.
+    std::string language;
+    // Enemy bullets, lock-on marks and warnings in colours that stay apart
+    // under every common kind of colour blindness.
+    bool safePalette = false;
+    // Full-screen flashes dimmed to at most three a second.
+    bool reduceFlashes = false;
+    // A press of the fire key starts the guns and the next stops them,
+    // instead of firing while it is held.
+    bool toggleFire = false;
+    // The HUD's and the menus' text one size up, where the layout has room.
+    bool largeText = false;
 
     bool operator==(const Settings&) const = default;
 };
@@ -39,10 +52,12 @@ inline constexpr int kMaxVolume = 255;
 // below SDL_NUM_SCANCODES (512); 0 is no key and 1..3 are error codes.
 inline constexpr int kMinScancode = 4;
 inline constexpr int kMaxScancode = 511;
+// A language code: 2..8 letters, digits, '_' or '-'.
+inline constexpr std::size_t kMaxLanguageCode = 8;
 
 Settings DefaultSettings();
 
-// The file's text: [display], [sound] and [keys] sections with readable
+// The file's text: [display], [sound], [access] and [keys] sections with readable
 // names (keys.fire = 29).
 std::string SettingsToText(const Settings& settings);
 

@@ -72,6 +72,31 @@ public:
         out = static_cast<int>(value);
     }
 
+    // A string of at most `maxLength` ASCII letters, digits, '_' and '-'
+    // (a code, never a path or text to show); reset to the default
+    // otherwise.
+    void Word(const toml::table* table, std::string_view where, std::string_view key, std::size_t maxLength,
+              std::string& out) {
+        const toml::node* node = Find(table, key);
+        if (node == nullptr) return;
+        const auto* value = node->as_string();
+        if (value == nullptr || !IsWord(value->get(), maxLength)) {
+            Note(Name(where, key) + " is not a code of up to " + std::to_string(maxLength) +
+                 " letters; reset to the default");
+            return;
+        }
+        out = value->get();
+    }
+    static bool IsWord(std::string_view text, std::size_t maxLength) {
+        if (text.size() > maxLength) return false;
+        for (const char c : text) {
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                            c == '-';
+            if (!ok) return false;
+        }
+        return true;
+    }
+
     // A number (an integer is taken as its value), finite, clamped to lo..hi.
     void Float(const toml::table* table, std::string_view where, std::string_view key, double lo, double hi,
                float& out);

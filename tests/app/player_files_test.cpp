@@ -92,9 +92,31 @@ TEST_F(PlayerFilesTest, AFinishedGamesResultIsKeptForTheNextRun) {
 }
 
 TEST_F(PlayerFilesTest, AnOptionChangedOnTheOptionsScreenLasts) {
-    // O opens the options; five rows down is the mute, which Right turns on.
-    Run({N, O, N, Down, N, Down, N, Down, N, Down, N, Down, N, Right, N}, false);
-    EXPECT_TRUE(LoadSettings(dir_.string()).muted);
+    struct Case {
+        int row;
+        bool Settings::*field;
+    };
+    const std::vector<Case> cases = {
+        {kOptionMute, &Settings::muted},
+        {kOptionPalette, &Settings::safePalette},
+        {kOptionFlashes, &Settings::reduceFlashes},
+        {kOptionFire, &Settings::toggleFire},
+        {kOptionTextSize, &Settings::largeText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::filesystem::remove_all(dir_);
+        // O opens the options; Down to the row, and Right turns it on.
+        std::vector<KitKeySet> keys = {N, O, N};
+        for (int row = 0; row < c.row; ++row) {
+            keys.insert(keys.end(), {Down, N});
+        }
+        keys.insert(keys.end(), {Right, N});
+        Run(keys, false);
+        Settings expected;
+        expected.*c.field = true;
+        EXPECT_EQ(LoadSettings(dir_.string()), expected);
+    }
 }
 
 // M's mute is written as it changes, before the run ends (a browser's tab

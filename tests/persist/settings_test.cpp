@@ -24,6 +24,11 @@ Settings Unusual() {
     s.effectsVolume = 254;
     s.muted = true;
     s.keys = {26, 22, 4, 7, 224, 13, 14, 40, 17, 43, 12, 19, 15};
+    s.language = "en";
+    s.safePalette = true;
+    s.reduceFlashes = true;
+    s.toggleFire = true;
+    s.largeText = true;
     return s;
 }
 
@@ -200,6 +205,11 @@ TEST_F(SettingsFile, BrokenFilesGiveDefaultsOrRepairsWithOneLineAndABadCopy) {
         {"scancode out of range", "[keys]\nfire = 9999\nslow = 0\nup = 26\n", false,
          [](Settings& s) { s.keys[0] = 26; }},
         {"key bound twice", "[keys]\nup = 26\nfire = 26\n", false, [](Settings& s) { s.keys[0] = 26; }},
+        // A language is a code the game looks up, never a path or a text.
+        {"language a path", "[display]\nlanguage = \"../../etc/x\"\n[access]\nlarge_text = true\n", false,
+         [](Settings& s) { s.largeText = true; }},
+        {"language too long", "[display]\nlanguage = \"abcdefghi\"\n", false, {}},
+        {"language a number", "[display]\nlanguage = 7\n[access]\ntoggle_fire = 1\n", false, {}},
         // toml++ would recurse once a level and overflow the stack.
         {"key nested 100,000 deep", NestedKey("", 100000, " = 1\n"), true, {}},
         {"table header nested 100,000 deep", NestedKey("[", 100000, "]\n"), true, {}},
