@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "lang/language.h"
+
 namespace {
 
 constexpr const char* kUsage =
@@ -10,6 +12,7 @@ constexpr const char* kUsage =
     "  --windowed          start in a window (this run only)\n"
     "  --scale N           a window N times 640x480, N from 1 to 8 (this run only)\n"
     "  --mute              start with the sound off\n"
+    "  --lang CODE         texts in this language, e.g. ja or en (this run only)\n"
     "  --stats             at exit, print step intervals and frame times\n"
     "  --config-dir DIR    keep settings, records and replays in DIR\n"
     "  --replay FILE       watch a replay first (Space pauses, Right speeds up,\n"
@@ -25,7 +28,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
-        const bool takesValue = option == "--scale" || option == "--config-dir" || option == "--replay";
+        const bool takesValue = option == "--scale" || option == "--config-dir" || option == "--replay" ||
+                                 option == "--lang";
         if (takesValue && i + 1 == args.size()) {
             line.error = option + " needs a value";
             return line;
@@ -54,6 +58,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return line;
             }
             line.scale = scale;
+        } else if (option == "--lang") {
+            line.language = args[++i];
+            bool spoken = false;
+            std::string known;
+            for (const std::string& code : GameLanguages()) {
+                spoken = spoken || code == line.language;
+                known += (known.empty() ? "" : ", ") + code;
+            }
+            if (!spoken) {
+                line.error = "--lang '" + line.language + "' is not one of the game's languages: " + known;
+                return line;
+            }
         } else if (option == "--replay") {
             line.replayPath = args[++i];
             if (line.replayPath.empty()) {

@@ -13,6 +13,9 @@ struct CommandLine {
     // The window at this many times 640x480; 0 as the settings say.
     int scale = 0;
     bool mute = false;
+    // The texts' language for this run, a code GameLanguages() lists; empty
+    // as the settings say.
+    std::string language;
     // At exit, print how steady the steps were and how long frames took.
     bool stats = false;
     // Settings, records and everything else the game writes go here

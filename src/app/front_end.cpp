@@ -19,6 +19,7 @@
 #include "frontend/menu_screens.h"
 #include "frontend/replay_screens.h"
 #include "frontend/results.h"
+#include "lang/language.h"
 #include "input/key_latch.h"
 #include "persist/files.h"
 #include "platform/kit.h"
@@ -342,7 +343,7 @@ public:
                 return Watch(path, WatchKind::Demo, Watching::Demo);
             }
             demoBroken = true;
-            titleNotice = "デモを再生できません: media/demo.replay: not found";
+            titleNotice = std::string(Tr("デモを再生できません: ")) + "media/demo.replay: not found";
         }
         UpdateMenuLatches(fe_.cursorGrow);
         return Step::Stay();
@@ -450,14 +451,14 @@ void FrontEndScreen::Watched(Watching from, std::string problem) {
     persist::Report("cannot play the replay " + problem);
     switch (from) {
     case Watching::StartupReplay:
-        titleNotice = "再生できません: " + problem;
+        titleNotice = Tr("再生できません: ") + problem;
         break;
     case Watching::ListedReplay:
-        fe_.replayMessage = "再生できません: " + problem;
+        fe_.replayMessage = Tr("再生できません: ") + problem;
         break;
     case Watching::Demo:
         demoBroken = true;
-        titleNotice = "デモを再生できません: " + problem;
+        titleNotice = Tr("デモを再生できません: ") + problem;
         break;
     case Watching::None:
         break;

@@ -7,6 +7,7 @@
 #include "app/play_screen.h"
 #include "app/player_files.h"
 #include "app/replays.h"
+#include "lang/language.h"
 #include "app/screen.h"
 #include "platform/kit.h"
 #include "replay/replay_store.h"
@@ -50,11 +51,13 @@ void ShowFrame(const Show& show) {
 
 }  // namespace
 
+void ShowWindowCaption() { KitSetWindowTitle(Tr("3Dシューティングゲーム")); }
+
 int StartUp() {
     GameSession.screenScaleX = 1.0f;
     GameSession.screenScaleY = 1.0f;
     KitSetWindowed(1);
-    KitSetWindowTitle("3Dシューティングゲーム");
+    ShowWindowCaption();
     if (KitInit() == -1) {
         return -1;
     }

@@ -13,6 +13,8 @@ int BeginGame(const CommandLine& line, bool keepFiles);
 // down.
 void EndGame();
 
+// The window's caption in the current language.
+void ShowWindowCaption();
 // Start-up: the kit, the screen, the glow images, the projection and the
 // initial session values. -1 when the kit cannot start.
 int StartUp();

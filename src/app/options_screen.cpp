@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "app/menu_input.h"
 #include "app/player_files.h"
 #include "cues/cues.h"
 #include "frontend/options_screen.h"
 #include "input/key_latch.h"
+#include "lang/language.h"
 #include "platform/kit.h"
 #include "state/game_session.h"
 
@@ -16,13 +19,23 @@ namespace {
 // Esc's place on every keyboard (SDL_SCANCODE_ESCAPE): it cancels a rebind.
 constexpr int kEscapeScancode = 41;
 
-// Left and Right on the options page: a toggle flips, a volume moves by a
-// fifteenth of its range.
+// The language after (or before) the one shown, round the list.
+std::string NeighbourLanguage(int direction) {
+    const std::vector<std::string>& codes = GameLanguages();
+    const auto shown = std::find(codes.begin(), codes.end(), CurrentLanguage());
+    const int count = static_cast<int>(codes.size());
+    const int index = (static_cast<int>(shown - codes.begin()) + direction + count) % count;
+    return codes[static_cast<std::size_t>(index)];
+}
+
+// Left and Right on the options page: the language and the toggles change,
+// a volume moves by a fifteenth of its range.
 void ChangeOption(int row, int direction) {
     Settings s = CurrentSettings();
     constexpr int kVolumeStep = 17;
     const auto volume = [direction](int& v) { v = std::clamp(v + direction * kVolumeStep, 0, 255); };
     switch (row) {
+    case kOptionLanguage: s.language = NeighbourLanguage(direction); break;
     case kOptionFullscreen: s.fullscreen = !s.fullscreen; break;
     case kOptionScaling: s.integerScaling = !s.integerScaling; break;
     case kOptionMaster: volume(s.masterVolume); break;

@@ -14,6 +14,7 @@
 #include "frontend/phase_overlay.h"
 #include "input/key_latch.h"
 #include "math/vec3.h"
+#include "lang/language.h"
 #include "platform/kit.h"
 #include "player/player_ship.h"
 #include "player/player_weapons.h"
@@ -45,7 +46,7 @@ void DrawPauseLine() {
     KitSetBlend(kKitBlendOpaque, 255);
     KitSetTint(255, 255, 255);
     KitSetFontSize(24);
-    KitDrawText(0, 30, "ポーズ中    何かキーを押すと再開します", KitRGB(255, 255, 255), 0);
+    KitDrawText(0, 30, Tr("ポーズ中    何かキーを押すと再開します"), KitRGB(255, 255, 255), 0);
 }
 
 void MeasureFrameTime() {

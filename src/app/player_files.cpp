@@ -1,5 +1,7 @@
 #include "app/player_files.h"
 
+#include "app/main_loop.h"
+#include "lang/language.h"
 #include "persist/paths.h"
 #include "platform/kit.h"
 #include "replay/replay_store.h"
@@ -30,11 +32,11 @@ std::string ProblemLine(RecordProblem problem) {
     case RecordProblem::None:
         return {};
     case RecordProblem::NoFolder:
-        return "記録を保存できません: 保存先のフォルダがありません";
+        return Tr("記録を保存できません: 保存先のフォルダがありません");
     case RecordProblem::Unreadable:
-        return "記録を保存できません: records.toml を読めません";
+        return Tr("記録を保存できません: records.toml を読めません");
     case RecordProblem::NotWritten:
-        return "記録を保存できません: records.toml に書き込めません";
+        return Tr("記録を保存できません: records.toml に書き込めません");
     }
     return {};
 }
@@ -45,6 +47,14 @@ void ApplyViewChoices(const Settings& s) {
     ViewOptions.safePalette = s.safePalette;
     ViewOptions.reduceFlashes = s.reduceFlashes;
     ViewOptions.largeText = s.largeText;
+}
+
+// The texts' language: `chosen` when the game speaks it, else the first of
+// the system's languages that it speaks.
+void ApplyLanguage(const std::string& chosen) {
+    if (!SetLanguage(chosen)) {
+        SetLanguage(ChooseLanguage(KitPreferredLanguages()));
+    }
 }
 
 }  // namespace
@@ -72,6 +82,7 @@ void OpenPlayerFiles(const CommandLine& line) {
     files.startLevels = SoundLevels{s.masterVolume, s.musicVolume, s.effectsVolume, s.muted || line.mute};
     SetSoundLevels(files.startLevels);
     ApplyViewChoices(s);
+    ApplyLanguage(line.language.empty() ? s.language : line.language);
     // Broken files set aside, stale temporaries removed.
     KitFilesChanged();
 }
@@ -152,6 +163,10 @@ void ChangeSettings(const Settings& settings) {
     }
     SetSoundLevels(SoundLevels{settings.masterVolume, settings.musicVolume, settings.effectsVolume, settings.muted});
     ApplyViewChoices(settings);
+    if (settings.language != files.loaded.language) {
+        ApplyLanguage(settings.language);
+        ShowWindowCaption();
+    }
     files.loaded = settings;
     // What the player chose here is what lasts, not the start's state.
     files.startFullscreen = settings.fullscreen;

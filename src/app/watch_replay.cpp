@@ -6,6 +6,7 @@
 #include "app/replays.h"
 #include "frontend/replay_screens.h"
 #include "input/key_latch.h"
+#include "lang/language.h"
 #include "platform/kit.h"
 #include "sound/sound.h"
 #include "state/tables.h"
@@ -59,7 +60,7 @@ public:
 
     void Draw() override {
         game_.Draw();
-        DrawPlaybackMark(kind_ == WatchKind::Demo ? "DEMO" : "REPLAY", speed_);
+        DrawPlaybackMark(kind_ == WatchKind::Demo ? N_("DEMO") : N_("REPLAY"), speed_);
     }
 
     Step Finish() override {

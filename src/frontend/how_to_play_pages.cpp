@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lang/language.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
 #include "state/game_session.h"
@@ -44,8 +45,12 @@ struct Reading {
 };
 
 // Drawn after a page's main texts, at the reading size; restores size 24.
+// Only the game's own Japanese has them.
 template <std::size_t N>
 void DrawReadings(const Reading (&readings)[N]) {
+    if (!OriginalTexts()) {
+        return;
+    }
     KitSetFontSize(kReadingSize);
     for (const Reading& r : readings) {
         Text(r.x, r.y, r.text, r.colour);
@@ -59,13 +64,13 @@ void KeyBox(int x1, int y1, int x2, int y2, std::int32_t pressed) {
 }
 
 // Where the fighter's HP bar sits, at the foot of the screen.
-void PointAtHpBar() { Text(20, 425, "↓ＨＰ"); }
+void PointAtHpBar() { Text(20, 425, Tr("↓ＨＰ")); }
 
 // Each page draws its main texts, then its boxes and the black labels on
 // them (so the labels show), then its readings.
 
 void TitlePage(Grid g) {
-    Text(100, 10, "～遊び方～");
+    Text(100, 10, Tr("～遊び方～"));
     DrawReadings({Reading{g.w + 100, 0, "あそ", White()}, Reading{3 * g.w + 100, 0, "かた", White()}});
 }
 
@@ -75,8 +80,8 @@ void MovingPage(Grid g) {
     const auto& tried = GameSession.tutorialFlags;  // [0] Up, [1] Down, [2] Right, [3] Left
     Text(0, 44, "　↑");
     Text(0, 68, "←↓→");
-    Text(0, 56, "　　　 で 動きます。");
-    Text(12 * w, 124, "動かしてみましょう", Yellow());
+    Text(0, 56, Tr("　　　 で 動きます。"));
+    Text(12 * w, 124, Tr("動かしてみましょう"), Yellow());
     // The arrow keys as they sit on the keyboard, Up above the other three.
     KeyBox(13 * w + s, 172, 14 * w + s, 196, tried[0]);
     KeyBox(12 * w, s + 196, 13 * w, s + 220, tried[3]);
@@ -90,8 +95,8 @@ void MovingPage(Grid g) {
 void SlowMovementPage(Grid g) {
     const int w = g.w;
     const int s = g.s;
-    Text(0, 36, "Shiftキーを押すと、ゆっくり動けます。");
-    Text(0, 136, "押してみましょう", Yellow());
+    Text(0, 36, Tr("Shiftキーを押すと、ゆっくり動けます。"));
+    Text(0, 136, Tr("押してみましょう"), Yellow());
     KeyBox(5, 160, 9 * s + 5, 190, GameSession.tutorialFlags[0]);
     KitSetFontSize(kKeyCapSize);
     Text(10, 160, "Shift", Black());
@@ -103,14 +108,14 @@ void SlowMovementPage(Grid g) {
 
 void FiringPage(Grid g) {
     const int w = g.w;
-    Text(0, 36, "Ｚキーで、弾を撃ちます。");
-    Text(0, 136, "撃ってみましょう", Yellow());
+    Text(0, 36, Tr("Ｚキーで、弾を撃ちます。"));
+    Text(0, 136, Tr("撃ってみましょう"), Yellow());
     KeyBox(10, 160, 40, 190, GameSession.tutorialFlags[0]);
     // The Z key's cap: its letter, and the kana it types below it.
     KitSetFontSize(kKeyCapSize);
-    Text(10, 160, "Ｚ", Black());
+    Text(10, 160, Tr("Ｚ"), Black());
     KitSetFontSize(kReadingSize);
-    Text(10, 178, "  つ", Black());
+    Text(10, 178, Tr("  つ"), Black());
     KitSetFontSize(kTextSize);
     DrawReadings({Reading{0, 26, "ゼット", White()}, Reading{5 * w, 26, "たま", White()},
                   Reading{7 * w, 26, "う", White()}, Reading{0, 126, "う", Yellow()}});
@@ -118,16 +123,16 @@ void FiringPage(Grid g) {
 
 void EnemiesFirePage(Grid g) {
     const int w = g.w;
-    Text(0, 36, "敵も、弾を撃ってきます。");
-    Text(0, 136, "避けてみましょう", Yellow());
+    Text(0, 36, Tr("敵も、弾を撃ってきます。"));
+    Text(0, 136, Tr("避けてみましょう"), Yellow());
     DrawReadings({Reading{0, 26, "てき", White()}, Reading{3 * w, 26, "たま", White()},
                   Reading{5 * w, 26, "う", White()}, Reading{0, 126, "よ", Yellow()}});
 }
 
 void TargetMarksPage(Grid g) {
     const int w = g.w;
-    Text(0, 36, "弾が飛んでくるところには、");
-    Text(0, 86, "　↓　こんなマークがつきます。");
+    Text(0, 36, Tr("弾が飛んでくるところには、"));
+    Text(0, 86, Tr("　↓　こんなマークがつきます。"));
     // The mark itself: a square two characters wide with both diagonals.
     const KitColor green = KitRGB(0, 255, 0);
     const int left = 20;
@@ -146,8 +151,8 @@ void TargetMarksPage(Grid g) {
 void GrazingPage(Grid g) {
     const int w = g.w;
     const int s = g.s;
-    Text(0, 36, "弾は、かするだけなら平気ですが、");
-    Text(0, 86, "青い丸に当たるとＨＰがへります。");
+    Text(0, 36, Tr("弾は、かするだけなら平気ですが、"));
+    Text(0, 86, Tr("青い丸に当たるとＨＰがへります。"));
     PointAtHpBar();
     // A blinking tag just below the fighter, pointing up at its core.
     const Vec3 ship = KitWorldToScreen(PlayerShip.position);
@@ -155,7 +160,7 @@ void GrazingPage(Grid g) {
     const int py = static_cast<int>(ship.y);
     const bool yellow = GameSession.frameCounter % kBlinkPeriod >= kBlinkYellowFrom;
     KitDrawRect(px - s, py + 20, px - s + 3 * w, py + 44, yellow ? Yellow() : White(), 1);
-    Text(px - s, py + 20, "↑ここ", Black());
+    Text(px - s, py + 20, Tr("↑ここ"), Black());
     DrawReadings({Reading{0, 26, "たま", White()}, Reading{10 * w, 26, "へいき", White()},
                   Reading{0, 76, "あお", White()}, Reading{2 * w, 76, "まる", White()},
                   Reading{4 * w, 76, "あ", White()}});
@@ -163,8 +168,8 @@ void GrazingPage(Grid g) {
 
 void GoalPage(Grid g) {
     const int w = g.w;
-    Text(0, 36, "ＨＰがなくならないように気をつけて、");
-    Text(0, 86, "たくさん敵を倒しましょう。");
+    Text(0, 36, Tr("ＨＰがなくならないように気をつけて、"));
+    Text(0, 86, Tr("たくさん敵を倒しましょう。"));
     PointAtHpBar();
     DrawReadings({Reading{12 * w, 26, "き", White()}, Reading{4 * w, 76, "てき", White()},
                   Reading{6 * w, 76, "たお", White()}});

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lang/language.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
 #include "state/boss_unit.h"
@@ -188,7 +189,7 @@ void DrawScore() {
     KitSetBlend(kKitBlendAdditive, 255);
     KitSetFontSize(24);
     ResultTally.total = ResultTally.killScore + ResultTally.hitScore;
-    KitDrawTextF(480, 50, White(), "Score:%6d", ResultTally.total);
+    KitDrawTextF(480, 50, White(), Tr("Score:%6d"), ResultTally.total);
 }
 
 }  // namespace

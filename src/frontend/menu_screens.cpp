@@ -6,6 +6,7 @@
 
 #include "frontend/gradient_bars.h"
 #include "frontend/results.h"
+#include "lang/language.h"
 #include "persist/records.h"
 #include "platform/kit.h"
 #include "state/game_session.h"
@@ -20,15 +21,15 @@ struct MenuItem {
 };
 
 constexpr MenuItem kDifficultyItems[3] = {
-    {"Easy (かんたん)", "ゲームが苦手な人向け"},
-    {"Nomal( ふつう )", "普通な人向け"},
-    {"Hard(むずかしい)", "やる気のある人向け"},
+    {N_("Easy (かんたん)"), N_("ゲームが苦手な人向け")},
+    {N_("Nomal( ふつう )"), N_("普通な人向け")},
+    {N_("Hard(むずかしい)"), N_("やる気のある人向け")},
 };
 
 constexpr MenuItem kStages[3] = {
-    {"ステージ1", "未完成"},
-    {"ステージ2", "まだありません"},
-    {"ステージ3", "まだありません"},
+    {N_("ステージ1"), N_("未完成")},
+    {N_("ステージ2"), N_("まだありません")},
+    {N_("ステージ3"), N_("まだありません")},
 };
 
 // The title's own notes (the keys) share one small size, below the prompt
@@ -43,7 +44,7 @@ KitColor White() { return KitRGB(255, 255, 255); }
 
 void DrawTitleText() {
     KitSetFontSize(48);
-    DrawCentred(100, "3Dシューティング", White());
+    DrawCentred(100, Tr("3Dシューティング"), White());
     KitSetFontSize(24);
 }
 
@@ -53,28 +54,28 @@ void DrawLastResult() {
     constexpr char kLetters[] = "DCBASS";
     constexpr int kDoubleS = 5;
     const int rank = RankLetterIndex(result.rating);
-    KitDrawTextF(200, 400, White(), "前回のスコア:%6d", result.total);
+    KitDrawTextF(200, 400, White(), Tr("前回のスコア:%6d"), result.total);
     if (rank == kDoubleS) {
-        KitDrawText(200 + KitTextWidth("100.0/100 : Rank S", 18, 0), 425, "S", White(), 0);
+        KitDrawText(200 + KitTextWidth(Tr("100.0/100 : Rank S"), 18, 0), 425, "S", White(), 0);
     }
-    KitDrawTextF(200, 425, White(), "%3.1f/100 : Rank %c", result.rating * 100, kLetters[rank]);
+    KitDrawTextF(200, 425, White(), Tr("%3.1f/100 : Rank %c"), result.rating * 100, kLetters[rank]);
 }
 
 // The best of each difficulty, small, right of the last result's lines.
 void DrawRecords(const Records& records) {
-    constexpr const char* kNames[kDifficulties] = {"Easy", "Normal", "Hard"};
+    constexpr const char* kNames[kDifficulties] = {N_("Easy"), N_("Normal"), N_("Hard")};
     constexpr char kLetters[][3] = {"D", "C", "B", "A", "S", "SS"};
     KitSetFontSize(kSmallFontSize);
     const KitColor grey = KitRGB(170, 170, 170);
-    KitDrawText(kRecordsLeft, kRecordsTop, "ベスト", grey, 0);
+    KitDrawText(kRecordsLeft, kRecordsTop, Tr("ベスト"), grey, 0);
     for (int d = 0; d < kDifficulties; ++d) {
         const DifficultyRecords& r = records.byDifficulty[d];
         const int y = kRecordsTop + (d + 1) * (kSmallFontSize + 2);
         if (r.hasBest) {
-            KitDrawTextF(kRecordsLeft, y, grey, "%-6s %6d %s", kNames[d], r.bestTotal,
+            KitDrawTextF(kRecordsLeft, y, grey, "%-6s %6d %s", Tr(kNames[d]), r.bestTotal,
                          kLetters[r.bestRank < 0 || r.bestRank > 5 ? 0 : r.bestRank]);
         } else {
-            KitDrawTextF(kRecordsLeft, y, grey, "%-6s      -", kNames[d]);
+            KitDrawTextF(kRecordsLeft, y, grey, "%-6s      -", Tr(kNames[d]));
         }
     }
     KitSetFontSize(24);
@@ -85,17 +86,17 @@ void DrawRecords(const Records& records) {
 // stays empty.
 void DrawControls() {
     constexpr const char* kKeyboard[] = {
-        "←↑↓→ 移動　Shift 低速　Z ショット　X チャージ",
-        "Space ポーズ　Esc メニュー　H 遊び方　O 設定　R リプレイ　M 消音",
+        N_("←↑↓→ 移動　Shift 低速　Z ショット　X チャージ"),
+        N_("Space ポーズ　Esc メニュー　H 遊び方　O 設定　R リプレイ　M 消音"),
     };
     constexpr const char* kPad[] = {
-        "十字キー・スティック 移動　LB/RB 低速　A ショット　B/X チャージ",
-        "START ポーズ・設定　BACK メニュー　Y 遊び方",
+        N_("十字キー・スティック 移動　LB/RB 低速　A ショット　B/X チャージ"),
+        N_("START ポーズ・設定　BACK メニュー　Y 遊び方"),
     };
     const char* const* lines = KitLastInputFromPad() != 0 ? kPad : kKeyboard;
     KitSetFontSize(kSmallFontSize);
     for (int i = 0; i < 2; ++i) {
-        DrawCentred(kControlsTop + i * (kSmallFontSize + 6), lines[i], KitRGB(170, 170, 170));
+        DrawCentred(kControlsTop + i * (kSmallFontSize + 6), Tr(lines[i]), KitRGB(170, 170, 170));
     }
     KitSetFontSize(24);
 }
@@ -103,7 +104,7 @@ void DrawControls() {
 // The footer of both menus: the key help, then the cursor bar.
 void DrawMenuFooter(int cursorGrow, int cursorTop) {
     KitSetBlend(kKitBlendAdditive, 255);
-    DrawCentred(450, "↑↓で選んで Ｚで決定  Ｘで戻る", White());
+    DrawCentred(450, Tr("↑↓で選んで Ｚで決定  Ｘで戻る"), White());
     DrawCursorBar(cursorTop, 100, cursorGrow);
 }
 
@@ -111,11 +112,11 @@ void DrawMenu(const char* heading, const MenuItem (&items)[3], int selected, int
     KitSetFontSize(32);
     DrawCentred(50, heading, White());
     for (int i = 0; i < 3; ++i) {
-        KitDrawText(100, 150 + 100 * i, items[i].label, White(), 0);
+        KitDrawText(100, 150 + 100 * i, Tr(items[i].label), White(), 0);
     }
     KitSetFontSize(24);
     for (int i = 0; i < 3; ++i) {
-        KitDrawText(100, 200 + 100 * i, items[i].caption, White(), 0);
+        KitDrawText(100, 200 + 100 * i, Tr(items[i].caption), White(), 0);
     }
     DrawMenuFooter(cursorGrow, selected * 100 + 140);
 }
@@ -131,9 +132,9 @@ void DrawMissingMedia() {
     std::replace(missing.begin(), missing.end(), '\\', '/');
     KitSetFontSize(kSmallFontSize);
     const KitColor red = KitRGB(255, 110, 90);
-    KitDrawText(8, 6, ("ファイルがありません: " + missing).c_str(), red, 0);
+    KitDrawText(8, 6, (Tr("ファイルがありません: ") + missing).c_str(), red, 0);
     KitSetFontSize(12);
-    KitDrawText(8, 8 + kSmallFontSize, (std::string("探した場所: ") + KitMediaPlaces()).c_str(), red, 0);
+    KitDrawText(8, 8 + kSmallFontSize, (std::string(Tr("探した場所: ")) + KitMediaPlaces()).c_str(), red, 0);
     KitSetFontSize(24);
 }
 
@@ -161,7 +162,7 @@ void DrawTitleScreen(const Records* records) {
     DrawMissingMedia();
     DrawTitleText();
     const int grey = 225 + Pulse();
-    DrawCentred(300, "Ｚキーでスタート", KitRGB(grey, grey, grey));
+    DrawCentred(300, Tr("Ｚキーでスタート"), KitRGB(grey, grey, grey));
     DrawControls();
     // The shot ring's cursor is -1 until the first game starts.
     if (PlayerShot.cursor != -1) {
@@ -175,11 +176,11 @@ void DrawTitleScreen(const Records* records) {
 void DrawModeScreen() { DrawTitleText(); }
 
 void DrawDifficultyMenu(int cursorGrow) {
-    DrawMenu("難易度を選んでください", kDifficultyItems, GameSession.difficulty, cursorGrow);
+    DrawMenu(Tr("難易度を選んでください"), kDifficultyItems, GameSession.difficulty, cursorGrow);
 }
 
 void DrawStageMenu(int cursorGrow) {
-    DrawMenu("ステージを選んでください", kStages, GameSession.stage - 1, cursorGrow);
+    DrawMenu(Tr("ステージを選んでください"), kStages, GameSession.stage - 1, cursorGrow);
 }
 
 void DrawLoadingScreen(int loadFrames) {
@@ -187,5 +188,5 @@ void DrawLoadingScreen(int loadFrames) {
     const int progress = 20 + loadFrames * 600 / kLoadingPasses;
     DrawGradientBarV(20, 450, progress, 474, 24, 100, 100, 100, 200, 200, 200);
     KitDrawLine(progress, 474, 620, 474, White(), 1);
-    DrawCentred(450, "しばらくお待ちください", White());
+    DrawCentred(450, Tr("しばらくお待ちください"), White());
 }

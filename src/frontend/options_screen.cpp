@@ -1,6 +1,7 @@
 #include "frontend/options_screen.h"
 
 #include "frontend/menu_screens.h"
+#include "lang/language.h"
 #include "persist/settings.h"
 #include "platform/kit.h"
 
@@ -14,7 +15,7 @@ constexpr int kKeyHeight = 24;
 KitColor White() { return KitRGB(255, 255, 255); }
 
 void DrawRow(int y, const char* label, const char* value) {
-    KitDrawText(100, y, label, White(), 0);
+    KitDrawText(100, y, Tr(label), White(), 0);
     KitDrawText(400, y, value, White(), 0);
 }
 
@@ -29,37 +30,38 @@ void DrawVolume(int y, int volume) {
 }
 
 constexpr const char* kKeyLabels[kKeyRows] = {
-    "上", "下", "左", "右", "低速", "ショット", "チャージ・戻る", "ポーズ", "消音", "メニュー", "遊び方", "設定",
-    "リプレイ", "初期設定に戻す",
+    N_("上"),     N_("下"),   N_("左"),     N_("右"),   N_("低速"),     N_("ショット"), N_("チャージ・戻る"),
+    N_("ポーズ"), N_("消音"), N_("メニュー"), N_("遊び方"), N_("設定"), N_("リプレイ"), N_("初期設定に戻す"),
 };
 
 }  // namespace
 
 void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow) {
     KitSetFontSize(32);
-    DrawCentred(28, "設定", White());
+    DrawCentred(28, TrIn("heading", "設定"), White());
     KitSetFontSize(22);
-    const auto onOff = [](bool on) { return on ? "オン" : "オフ"; };
+    const auto onOff = [](bool on) { return on ? Tr("オン") : Tr("オフ"); };
     const char* values[kOptionRows] = {
-        "",
-        settings.fullscreen ? "フルスクリーン" : "ウィンドウ",
-        settings.integerScaling ? "整数倍でくっきり" : "画面いっぱい",
+        LanguageName(CurrentLanguage()),
+        settings.fullscreen ? Tr("フルスクリーン") : Tr("ウィンドウ"),
+        settings.integerScaling ? Tr("整数倍でくっきり") : Tr("画面いっぱい"),
         "",
         "",
         "",
         onOff(settings.muted),
         onOff(settings.safePalette),
         onOff(settings.reduceFlashes),
-        settings.toggleFire ? "押すたびに切り替え" : "押している間",
-        settings.largeText ? "大きい" : "標準",
+        settings.toggleFire ? Tr("押すたびに切り替え") : Tr("押している間"),
+        settings.largeText ? Tr("大きい") : Tr("標準"),
         "",
         "",
     };
     const int volumes[kOptionRows] = {-1, -1, -1, settings.masterVolume, settings.musicVolume, settings.effectsVolume,
                                       -1, -1, -1, -1, -1, -1, -1};
-    constexpr const char* kLabels[kOptionRows] = {"言語", "画面", "拡大", "全体の音量", "音楽", "効果音", "消音",
-                                                  "色覚に配慮した色", "点滅を抑える", "連射", "文字の大きさ",
-                                                  "キー設定", "戻る"};
+    constexpr const char* kLabels[kOptionRows] = {
+        N_("言語"),   N_("画面"),         N_("拡大"),         N_("全体の音量"), N_("音楽"),
+        N_("効果音"), N_("消音"),         N_("色覚に配慮した色"), N_("点滅を抑える"), N_("連射"),
+        N_("文字の大きさ"), N_("キー設定"), N_("戻る")};
     for (int i = 0; i < kOptionRows; ++i) {
         const int y = kOptionTop + i * kOptionHeight + 3;
         DrawRow(y, kLabels[i], values[i]);
@@ -69,25 +71,25 @@ void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow) {
     }
     KitSetBlend(kKitBlendAdditive, 255);
     DrawCursorBar(kOptionTop + row * kOptionHeight, kOptionHeight, cursorGrow);
-    DrawCentred(450, "↑↓で選んで ←→で変更 Ｚで決定  Ｘで戻る", White());
+    DrawCentred(450, Tr("↑↓で選んで ←→で変更 Ｚで決定  Ｘで戻る"), White());
 }
 
 void DrawKeysScreen(const Settings& settings, int row, int cursorGrow, bool waiting) {
     KitSetFontSize(32);
-    DrawCentred(40, "キー設定", White());
+    DrawCentred(40, TrIn("heading", "キー設定"), White());
     KitSetFontSize(20);
     for (int i = 0; i < kKeyRows; ++i) {
         const int y = kKeyTop + i * kKeyHeight + 4;
         const bool keyRow = i < static_cast<int>(settings.keys.size());
         const char* name = keyRow ? KitScancodeName(settings.keys[static_cast<std::size_t>(i)]) : "";
         if (waiting && i == row) {
-            name = "キーを押してください";
+            name = Tr("キーを押してください");
         }
-        KitDrawText(100, y, kKeyLabels[i], White(), 0);
+        KitDrawText(100, y, Tr(kKeyLabels[i]), White(), 0);
         KitDrawText(360, y, name, White(), 0);
     }
     KitSetFontSize(24);
     KitSetBlend(kKitBlendAdditive, 255);
     DrawCursorBar(kKeyTop + row * kKeyHeight, kKeyHeight, cursorGrow);
-    DrawCentred(450, waiting ? "Escで取り消し" : "↑↓で選んで Ｚで変更  Ｘで戻る", White());
+    DrawCentred(450, waiting ? Tr("Escで取り消し") : Tr("↑↓で選んで Ｚで変更  Ｘで戻る"), White());
 }

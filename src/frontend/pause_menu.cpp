@@ -2,15 +2,16 @@
 
 #include <cstring>
 
+#include "lang/language.h"
 #include "platform/kit.h"
 
 namespace {
 
 constexpr const char* kItems[kPauseMenuItems] = {
-    "ゲームに戻る",
-    "ステージをやり直す",
-    "タイトルに戻る",
-    "ゲームを終了する",
+    N_("ゲームに戻る"),
+    N_("ステージをやり直す"),
+    N_("タイトルに戻る"),
+    N_("ゲームを終了する"),
 };
 
 // Pixels: the box and its rows.
@@ -36,8 +37,9 @@ void DrawPauseMenu(int selected) {
         if (chosen) {
             KitDrawRect(kLeft + 8, y - 6, kRight - 8, y + kFontSize + 6, KitRGB(70, 80, 130), 1);
         }
-        const int width = KitTextWidth(kItems[i], static_cast<int>(std::strlen(kItems[i])), 0);
+        const char* item = Tr(kItems[i]);
+        const int width = KitTextWidth(item, static_cast<int>(std::strlen(item)), 0);
         const KitColor colour = chosen ? KitRGB(255, 255, 0) : KitRGB(220, 220, 220);
-        KitDrawText((kLeft + kRight) / 2 - width / 2, y, kItems[i], colour, 0);
+        KitDrawText((kLeft + kRight) / 2 - width / 2, y, item, colour, 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "frontend/phase_overlay.h"
 
 #include "frontend/how_to_play_pages.h"
+#include "lang/language.h"
 #include "platform/kit.h"
 #include "state/game_session.h"
 
@@ -18,7 +19,7 @@ void DrawPhaseOverlay() {
     const KitColor white = KitRGB(255, 255, 255);
     if (GameSession.phase == 0) {
         if (GameSession.phaseFrames < kCaptionFrames) {
-            KitDrawText(0, 0, "スタート", white, 0);
+            KitDrawText(0, 0, Tr("スタート"), white, 0);
         }
     } else if (GameSession.phase < 0) {
         DrawHowToPlayPage();

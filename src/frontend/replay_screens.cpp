@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "frontend/menu_screens.h"
+#include "lang/language.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ constexpr int kListTop = 110;
 constexpr int kRowHeight = 30;
 constexpr int kSmallFontSize = 16;
 
-constexpr const char* kDifficultyNames[] = {"Easy", "Normal", "Hard"};
+constexpr const char* kDifficultyNames[] = {N_("Easy"), N_("Normal"), N_("Hard")};
 constexpr const char* kRankNames[] = {"D", "C", "B", "A", "S", "SS"};
-constexpr const char* kOutcomeNames[] = {"クリア", "撃墜", "中断", "終了"};
+constexpr const char* kOutcomeNames[] = {N_("クリア"), N_("撃墜"), N_("中断"), N_("終了")};
 
 KitColor White() { return KitRGB(255, 255, 255); }
 
@@ -48,13 +49,13 @@ std::string LocalTime(const std::string& recorded) {
 void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int cursorGrow,
                     const std::string& message) {
     KitSetFontSize(32);
-    DrawCentred(40, "リプレイ", White());
+    DrawCentred(40, TrIn("heading", "リプレイ"), White());
     KitSetFontSize(kSmallFontSize);
     if (!message.empty()) {
         DrawCentred(80, message.c_str(), KitRGB(255, 110, 90));
     }
     if (replays.empty()) {
-        DrawCentred(200, "リプレイはまだありません。ゲームを遊ぶと記録されます", White());
+        DrawCentred(200, Tr("リプレイはまだありません。ゲームを遊ぶと記録されます"), White());
     }
     const int count = static_cast<int>(replays.size());
     const int first = std::clamp(selected - kReplayListRows / 2, 0, std::max(0, count - kReplayListRows));
@@ -67,18 +68,18 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
             const std::size_t slash = listing.path.find_last_of("/\\");
             const std::string name = slash == std::string::npos ? listing.path : listing.path.substr(slash + 1);
             KitDrawText(70, y, name.c_str(), KitRGB(255, 110, 90), 0);
-            KitDrawText(440, y, "読めません", KitRGB(255, 110, 90), 0);
+            KitDrawText(440, y, Tr("読めません"), KitRGB(255, 110, 90), 0);
             continue;
         }
         KitDrawText(70, y, LocalTime(r.recorded).c_str(), White(), 0);
-        KitDrawText(250, y, kDifficultyNames[r.difficulty], White(), 0);
-        KitDrawText(335, y, kOutcomeNames[static_cast<int>(r.outcome)], White(), 0);
+        KitDrawText(250, y, Tr(kDifficultyNames[r.difficulty]), White(), 0);
+        KitDrawText(335, y, Tr(kOutcomeNames[static_cast<int>(r.outcome)]), White(), 0);
         KitDrawTextF(440, y, White(), "%7lld", static_cast<long long>(r.score));
         KitDrawText(540, y, r.rank >= 0 && r.rank < 6 ? kRankNames[r.rank] : "-", White(), 0);
     }
     KitSetFontSize(24);
     KitSetBlend(kKitBlendAdditive, 255);
-    DrawCentred(450, "↑↓で選んで Ｚで再生  Ｘで戻る", White());
+    DrawCentred(450, Tr("↑↓で選んで Ｚで再生  Ｘで戻る"), White());
     if (count > 0) {
         DrawCursorBar(kListTop + (selected - first) * kRowHeight, kRowHeight, cursorGrow);
     }
@@ -89,11 +90,11 @@ void DrawPlaybackMark(const char* label, int speed) {
     KitSetBlend(kKitBlendOpaque, 255);
     KitSetTint(255, 255, 255);
     KitSetFontSize(kSmallFontSize);
-    char text[32];
+    char text[64];
     if (speed > 1) {
-        std::snprintf(text, sizeof text, "%s x%d", label, speed);
+        std::snprintf(text, sizeof text, "%s x%d", Tr(label), speed);
     } else {
-        std::snprintf(text, sizeof text, "%s", label);
+        std::snprintf(text, sizeof text, "%s", Tr(label));
     }
     const int width = KitTextWidth(text, static_cast<int>(std::char_traits<char>::length(text)), 0);
     KitDrawText(632 - width, 6, text, KitRGB(255, 210, 90), 0);

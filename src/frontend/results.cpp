@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "cues/cues.h"
+#include "lang/language.h"
 #include "math/trig.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
@@ -63,11 +64,11 @@ struct RankLetter {
 };
 
 constexpr RankLetter kRankLetters[] = {
-    {0.5, "Ｄ", {255, 0, 0}, {255, 20, 20}},
-    {0.8, "Ｃ", {0, 0, 255}, {20, 20, 255}},
-    {0.9, "Ｂ", {0, 255, 0}, {20, 255, 20}},
-    {1.0, "Ａ", {255, 150, 0}, {255, 150, 20}},
-    {1.1, "Ｓ", {255, 255, 0}, {255, 255, 20}},
+    {0.5, N_("Ｄ"), {255, 0, 0}, {255, 20, 20}},
+    {0.8, N_("Ｃ"), {0, 0, 255}, {20, 20, 255}},
+    {0.9, N_("Ｂ"), {0, 255, 0}, {20, 255, 20}},
+    {1.0, N_("Ａ"), {255, 150, 0}, {255, 150, 20}},
+    {1.1, N_("Ｓ"), {255, 255, 0}, {255, 255, 20}},
     {std::numeric_limits<double>::infinity(), "SS", {255, 255, 100}, {255, 255, 100}},
 };
 constexpr int kRankLetterCount = sizeof kRankLetters / sizeof kRankLetters[0];
@@ -86,18 +87,18 @@ struct Title {
 };
 
 constexpr Title kRankTitles[] = {
-    {"新米パイロット", ":70点未満でクリア"},
-    {"中級パイロット", ":70点以上でクリア"},
-    {"得意げ", ":90点以上でクリア"},
-    {"達人", ":100点以上でクリア"},
-    {"廃人さん", ":HARDで110点以上でクリア"},
+    {N_("新米パイロット"), N_(":70点未満でクリア")},
+    {N_("中級パイロット"), N_(":70点以上でクリア")},
+    {N_("得意げ"), N_(":90点以上でクリア")},
+    {N_("達人"), N_(":100点以上でクリア")},
+    {N_("廃人さん"), N_(":HARDで110点以上でクリア")},
 };
 
 constexpr Title kHpTitleRows[] = {
-    {"ノーダメージ", ":1度もダメージを受けない"},
-    {"そんな装備で大丈夫か？", ":残りHPが20%以下"},
-    {"大丈夫だ、問題ない。", ":残りHPが5%以下"},
-    {"Ｇ", ":残りHPが 1"},
+    {N_("ノーダメージ"), N_(":1度もダメージを受けない")},
+    {N_("そんな装備で大丈夫か？"), N_(":残りHPが20%以下")},
+    {N_("大丈夫だ、問題ない。"), N_(":残りHPが5%以下")},
+    {N_("Ｇ"), N_(":残りHPが 1")},
 };
 
 // The rows of kHpTitleRows each hp title shows: a title for less hit points
@@ -110,12 +111,12 @@ constexpr RowSpan kHpTitleSpans[] = {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {1, 3}};
 
 // Indexed by title value - 1.
 constexpr Title kKillTitles[] = {
-    {"食いしん坊", ":敵を全て撃破する"},
-    {"ジェントルマン", ":ザコ敵を全く撃破しない"},
+    {N_("食いしん坊"), N_(":敵を全て撃破する")},
+    {N_("ジェントルマン"), N_(":ザコ敵を全く撃破しない")},
 };
 constexpr Title kWeaponTitles[] = {
-    {"ハチの巣職人", ":マシンガンしか使わない"},
-    {"なまけもの", ":チャージショットしか使わない"},
+    {N_("ハチの巣職人"), N_(":マシンガンしか使わない")},
+    {N_("なまけもの"), N_(":チャージショットしか使わない")},
 };
 
 // The titles screen lists its titles in these slots, in this order.
@@ -193,9 +194,9 @@ void DrawTallyHeader(int t) {
         RaiseCue(PlayerShip.hitPoints > 0 ? Cue::StageClear : Cue::Failed);
     }
     if (PlayerShip.hitPoints > 0) {
-        KitDrawText(40 + header.x, 50, "Clear!", KitRGB(b, b, 0), 0);
+        KitDrawText(40 + header.x, 50, Tr("Clear!"), KitRGB(b, b, 0), 0);
     } else {
-        KitDrawText(40 + header.x, 50, "Failed", KitRGB(b, 0, 0), 0);
+        KitDrawText(40 + header.x, 50, Tr("Failed"), KitRGB(b, 0, 0), 0);
     }
 }
 
@@ -213,16 +214,16 @@ void DrawScoreRows(int t) {
         RaiseCue(Cue::TallyTick);
     }
     const RowLook base = RowAt(1, t, kTallyRowX);
-    KitDrawTextF(base.x, 100, Grey(base.brightness), "基本スコア　　:%6d",
+    KitDrawTextF(base.x, 100, Grey(base.brightness), Tr("基本スコア　　:%6d"),
                  Counted(tally.killScore + tally.hitScore, CountUp(1, t)));
     const RowLook boss = RowAt(2, t, kTallyRowX);
-    KitDrawTextF(boss.x, 130, Grey(boss.brightness), "ボス撃破　　　:+%5d", Counted(tally.bossBonus, CountUp(2, t)));
+    KitDrawTextF(boss.x, 130, Grey(boss.brightness), Tr("ボス撃破　　　:+%5d"), Counted(tally.bossBonus, CountUp(2, t)));
     const RowLook hp = RowAt(3, t, kTallyRowX);
-    KitDrawTextF(hp.x, 160, Grey(hp.brightness), "残りHPボーナス:+%5d", Counted(tally.hpBonus, CountUp(3, t)));
+    KitDrawTextF(hp.x, 160, Grey(hp.brightness), Tr("残りHPボーナス:+%5d"), Counted(tally.hpBonus, CountUp(3, t)));
     // The total appears whole once its count-up is over, never part-way.
     const RowLook total = RowAt(4, t, kTallyRowX);
     KitDrawLine(total.x - 90, 200, 600, 200, Grey(total.brightness), 1);
-    KitDrawTextF(total.x, 210, Grey(total.brightness), "合計　　　　　:%6d",
+    KitDrawTextF(total.x, 210, Grey(total.brightness), Tr("合計　　　　　:%6d"),
                  static_cast<int>(CountUp(4, t)) * tally.total);
 }
 
@@ -231,7 +232,7 @@ void DrawResultHeading(int t) {
     KitDrawLine(rule.x - 90, 249, 600, 249, Grey(rule.brightness), 1);
     KitDrawLine(rule.x - 90, 251, 600, 251, Grey(rule.brightness), 1);
     const RowLook heading = RowAt(18, t, kTallyRowX);
-    KitDrawText(heading.x - 80, 300, "結果", Grey(heading.brightness), 0);
+    KitDrawText(heading.x - 80, 300, Tr("結果"), Grey(heading.brightness), 0);
 }
 
 // The rating: up to 100 points as "%3.1f/100"; above, a fixed "100" with
@@ -292,7 +293,7 @@ void DrawRating(int t, float rating) {
     }
     KitSetBlend(kKitBlendAdditive, label.brightness);
     KitSetFontSize(36);
-    KitDrawText(label.x + 280, 340, "Rank", Colour(kLabelGrey), 0);
+    KitDrawText(label.x + 280, 340, Tr("Rank"), Colour(kLabelGrey), 0);
 }
 
 // The letter shows as four copies shaking over a 99-pixel square (the
@@ -316,10 +317,10 @@ void DrawRankLetter(int t, float rating) {
         KitSeedRandom(GameSession.frameCounter);
         for (int copy = 0; copy < kRankLetterCopies; ++copy) {
             KitSetFontSize(36);
-            const int x = KitTextWidth("Rank", 4, 0) + KitRandom(spread) + 420 - spread / 2;
+            const int x = KitTextWidth(Tr("Rank"), 4, 0) + KitRandom(spread) + 420 - spread / 2;
             const int y = KitRandom(spread) + 290 - spread / 2;
             KitSetFontSize(96);
-            KitDrawText(x, y, rank.letter, Colour(rank.colour), 0);
+            KitDrawText(x, y, Tr(rank.letter), Colour(rank.colour), 0);
         }
     }
 
@@ -328,7 +329,7 @@ void DrawRankLetter(int t, float rating) {
         SetTint(rank.tint);
         KitSetBlend(kKitBlendAdditive, 255 - sparkles.brightness);
         KitSetFontSize(36);
-        const int cx = KitTextWidth("Rank", 4, 0) + 445;
+        const int cx = KitTextWidth(Tr("Rank"), 4, 0) + 445;
         KitSetFontSize(96);
         DrawSparkles(26, sparkles.brightness, cx, 315);
         SetTint(kWhite);
@@ -438,7 +439,7 @@ void DrawNewRecordMark() {
     KitSetFontSize(20);
     // Blinks twice a second, as arcade high scores do.
     if (GameSession.frameCounter % 30 < 20) {
-        KitDrawText(480, 212, "新記録！", Colour(kOverParOrange), 0);
+        KitDrawText(480, 212, Tr("新記録！"), Colour(kOverParOrange), 0);
     }
     KitSetFontSize(24);
 }
@@ -451,7 +452,7 @@ void DrawTitlesScreen() {
     KitSetFontSize(36);
     KitSetBlend(kKitBlendAdditive, 255);
     const RowLook header = HeaderAt(t, kTitlesHeaderX);
-    KitDrawText(100 + header.x, 50, "以下の称号を獲得しました", Grey(header.brightness), 0);
+    KitDrawText(100 + header.x, 50, Tr("以下の称号を獲得しました"), Grey(header.brightness), 0);
 
     KitSetFontSize(22);
     int slot = kRankSlot;
@@ -464,8 +465,8 @@ void DrawTitlesScreen() {
                 RaiseCue(Cue::TitleReveal);
             }
             const int y = 30 * r + 70;
-            KitDrawText(row.x, y, title->name, Grey(row.brightness), 0);
-            KitDrawText(row.x + kConditionIndent, y, title->condition, Grey(row.brightness), 0);
+            KitDrawText(row.x, y, Tr(title->name), Grey(row.brightness), 0);
+            KitDrawText(row.x + kConditionIndent, y, Tr(title->condition), Grey(row.brightness), 0);
         }
         if (slot == kHpSlot && hpRow + 1 < kHpTitleSpans[ResultTally.hpTitle].count) {
             ++hpRow;

@@ -332,6 +332,12 @@ int KitMuted();
 // argv is in the ANSI code page there.
 std::vector<std::string> KitArguments(int argc, char** argv);
 
+// The languages the user prefers, most wanted first, as the system names
+// them ("ja", "en_US", "pt_BR": a language and maybe a country): LANGUAGE
+// and LANG on Linux, the display languages on Windows, the browser's
+// languages in a page. Empty when the system says nothing. Needs no KitInit.
+std::vector<std::string> KitPreferredLanguages();
+
 // ---- files -----------------------------------------------------------------
 
 // The system's folder for this user's files of the game (on Windows

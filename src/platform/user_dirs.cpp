@@ -34,6 +34,19 @@ void KitFilesChanged() {
 #endif
 }
 
+std::vector<std::string> KitPreferredLanguages() {
+    std::vector<std::string> languages;
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (locales == nullptr) return languages;
+    for (const SDL_Locale* locale = locales; locale->language != nullptr; ++locale) {
+        std::string name = locale->language;
+        if (locale->country != nullptr) name += std::string("_") + locale->country;
+        languages.push_back(std::move(name));
+    }
+    SDL_free(locales);
+    return languages;
+}
+
 std::string KitMediaFile(const char* path) { return kit::ResolveMediaPath(path); }
 
 std::vector<std::string> KitArguments(int argc, char** argv) {

@@ -332,7 +332,12 @@ void KitGetWindowSize(int* width, int* height) {
 
 void KitSetIntegerScaling(int flag) { kit::integerScaling = flag != 0; }
 
-void KitSetWindowTitle(const char* utf8Text) { kit::title = utf8Text != nullptr ? utf8Text : ""; }
+void KitSetWindowTitle(const char* utf8Text) {
+    kit::title = utf8Text != nullptr ? utf8Text : "";
+    if (kit::window != nullptr) {
+        SDL_SetWindowTitle(kit::window, kit::title.c_str());
+    }
+}
 
 void KitSetScreenMode(int width, int height, int colourBits, int refreshHz) {
     // The target is fixed at 640x480, 16-bit, paced at 60 Hz.

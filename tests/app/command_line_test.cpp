@@ -15,6 +15,7 @@ TEST(CommandLineTest, ReadsEveryOptionAndNamesTheFirstProblem) {
         bool mute;
         std::string configDir;
         std::string error;
+        std::string language = "";
     };
     const Case cases[] = {
         {{}, -1, 0, false, "", ""},
@@ -30,6 +31,11 @@ TEST(CommandLineTest, ReadsEveryOptionAndNamesTheFirstProblem) {
         {{"--config-dir", ""}, -1, 0, false, "", "--config-dir needs a folder"},
         {{"--fulscreen"}, -1, 0, false, "", "unknown option '--fulscreen'"},
         {{"game.sav"}, -1, 0, false, "", "unexpected argument 'game.sav'"},
+        {{"--lang", "en", "--mute"}, -1, 0, true, "", "", "en"},
+        {{"--lang", "ja"}, -1, 0, false, "", "", "ja"},
+        {{"--lang", "xx"}, -1, 0, false, "", "--lang 'xx' is not one of the game's languages: ja, en"},
+        {{"--lang", "../po/en"}, -1, 0, false, "", "--lang '../po/en' is not one of the game's languages: ja, en"},
+        {{"--lang"}, -1, 0, false, "", "--lang needs a value"},
     };
     for (const Case& c : cases) {
         const CommandLine line = ParseCommandLine(c.args);
@@ -40,6 +46,7 @@ TEST(CommandLineTest, ReadsEveryOptionAndNamesTheFirstProblem) {
             EXPECT_EQ(line.scale, c.scale) << where;
             EXPECT_EQ(line.mute, c.mute) << where;
             EXPECT_EQ(line.configDir, c.configDir) << where;
+            EXPECT_EQ(line.language, c.language) << where;
         }
     }
     EXPECT_TRUE(ParseCommandLine({"--help"}).help);

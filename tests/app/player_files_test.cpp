@@ -41,6 +41,9 @@ protected:
                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         line_.configDir = dir_.string();
+        // The texts compared are the game's own, whatever the system's
+        // language.
+        line_.language = "ja";
     }
     // Opening the files set the storage root; later tests expect none.
     void TearDown() override {

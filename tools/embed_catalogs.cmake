@@ -1,0 +1,23 @@
+# Writes OUTPUT, a C++ source holding the catalogs CATALOGS (po files, given
+# as one "|"-separated list) as bytes, for src/lang/built_in_catalogs.h.
+#   cmake -DOUTPUT=... -DCATALOGS=a.po|b.po -P embed_catalogs.cmake
+string(REPLACE "|" ";" CATALOGS "${CATALOGS}")
+set(source "// Generated from po/*.po by tools/embed_catalogs.cmake; not to be edited.\n")
+string(APPEND source "#include \"lang/built_in_catalogs.h\"\n\nnamespace {\n")
+set(entries "")
+list(SORT CATALOGS)
+set(index 0)
+foreach(catalog IN LISTS CATALOGS)
+  get_filename_component(code ${catalog} NAME_WE)
+  file(READ ${catalog} bytes HEX)
+  string(LENGTH "${bytes}" length)
+  math(EXPR size "${length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${bytes}")
+  string(APPEND source "const char kCatalog${index}[] = {${bytes}0};\n")
+  string(APPEND entries "        {\"${code}\", {kCatalog${index}, ${size}}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND source "}  // namespace\n\nstd::vector<BuiltInCatalog> BuiltInCatalogs() {\n    return {\n${entries}    };\n}\n")
+file(WRITE ${OUTPUT}.new "${source}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUTPUT}.new ${OUTPUT})
+file(REMOVE ${OUTPUT}.new)
