@@ -22,11 +22,24 @@
 #include "sound/sound.h"
 #include "state/camera_rig.h"
 #include "state/game_session.h"
+#include "state/stage_script.h"
 
 namespace {
 
 // The fade level that darkens the paused frame.
 constexpr int kPauseFadeLevel = 30;
+
+// Settings.toggleFire.
+bool fireToggle = false;
+
+// The fire key latches only while a live game's stage is played: the
+// how-to-play, a pause (whose menu takes Z), the ending and a replay read it
+// as it is held. Set at the end of each pass, for the next pump.
+void ChooseFireToggle() {
+    const bool inStage = GameSession.stage == 1 && GameSession.phase >= 0 && GameSession.phase < kEndingPhase &&
+                         GameSession.paused == 0;
+    KitSetKeyToggle(KitKey::Z, fireToggle && inStage && !PlayingBack() ? 1 : 0);
+}
 
 void DeriveCameraVectors(float yaw, float pitch, Vec3& forward, Vec3& up) {
     forward = VecFromAngles(yaw, 90 - pitch, 1);
@@ -76,6 +89,7 @@ void Carry(PauseChoice choice) {
         GameSession.phase = 0;
         ResetNewGame();
         LoadModels();
+        KitReleaseKeyToggle(KitKey::Z);
         break;
     case PauseChoice::Title:
         LeaveGameForTitle();
@@ -101,7 +115,11 @@ void Carry(PauseChoice choice) {
 
 class PlayScreen final : public Screen {
 public:
-    explicit PlayScreen(bool inputTaken) : inputTaken_(inputTaken) {}
+    // Every game starts with the guns' latch let go.
+    explicit PlayScreen(bool inputTaken) : inputTaken_(inputTaken) {
+        KitReleaseKeyToggle(KitKey::Z);
+        ChooseFireToggle();
+    }
 
     bool BeginFrame() override { return !std::exchange(inputTaken_, false); }
 
@@ -127,6 +145,7 @@ public:
             return Step::Stay();
         }
         if (GameSession.paused > 0) {
+            ChooseFireToggle();
             pause_ = withMenu_ ? Pause::Menu : Pause::Wait;
             return Step::Push(withMenu_ ? MakePauseMenu(choice_) : MakePauseWait());
         }
@@ -169,6 +188,7 @@ private:
         UpdateKeyLatch(GameSession.spaceLatch, KitKey::Space);
         MeasureFrameTime();
         GameSession.frameCounter += 1;
+        ChooseFireToggle();
         return GameSession.stage == 0 ? Step::Pop() : Step::Stay();
     }
 
@@ -239,3 +259,5 @@ void PlayScreen::Draw() {
 }  // namespace
 
 std::unique_ptr<Screen> MakePlayScreen(bool inputTaken) { return std::make_unique<PlayScreen>(inputTaken); }
+
+void SetFireToggle(bool on) { fireToggle = on; }

@@ -11,3 +11,8 @@
 // `inputTaken`: its first frame goes on with the input already taken (a
 // replay's first set, given when its playback begins).
 std::unique_ptr<Screen> MakePlayScreen(bool inputTaken = false);
+
+// Settings.toggleFire: in a live game's stage a press of the fire key starts
+// the guns and the next stops them. What the game sees, and a recording
+// keeps, is the key held while the guns fire.
+void SetFireToggle(bool on);

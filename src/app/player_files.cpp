@@ -1,6 +1,7 @@
 #include "app/player_files.h"
 
 #include "app/main_loop.h"
+#include "app/play_screen.h"
 #include "lang/language.h"
 #include "persist/paths.h"
 #include "platform/kit.h"
@@ -47,6 +48,7 @@ void ApplyViewChoices(const Settings& s) {
     ViewOptions.safePalette = s.safePalette;
     ViewOptions.reduceFlashes = s.reduceFlashes;
     ViewOptions.largeText = s.largeText;
+    SetFireToggle(s.toggleFire);
 }
 
 // The texts' language: `chosen` when the game speaks it, else the first of

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frontend/text_size.h"
 #include "lang/language.h"
 #include "math/vec3.h"
 #include "platform/kit.h"
@@ -97,7 +98,7 @@ void DrawHitPointBar(const BarLook& look, int w, bool withBody, std::int32_t& la
     const int t = look.top;
     KitSetTint(255, 255, 255);
     KitSetBlend(kKitBlendOpaque, 255);
-    KitSetFontSize(X(13));
+    KitSetFontSize(X(TextSize(13)));
     if (withBody) {
         DrawBarBody(look, w);
     }
@@ -160,13 +161,16 @@ void DrawChargeGauge() {
     }
 }
 
+// The score's line, pixels from the top; the boss bonus sits right under it.
+constexpr int kScoreTop = 50;
+
 // Under the score, right-aligned with it: the boss bonus with its sign.
 void DrawBossBonus() {
-    KitSetFontSize(24);
+    KitSetFontSize(TextSize(24));
     const int scoreWidth = KitTextWidth("Score:000000", 12, 0);
-    KitSetFontSize(12);
+    KitSetFontSize(TextSize(12));
     const int bonusWidth = KitTextWidth("+00000", 6, 0);
-    KitDrawTextF(480 + scoreWidth - bonusWidth, 74, White(), "%+6d", ResultTally.bossBonus);
+    KitDrawTextF(480 + scoreWidth - bonusWidth, kScoreTop + TextSize(24), White(), "%+6d", ResultTally.bossBonus);
 }
 
 // Drawn whatever the boss's hit points, also at 0 or below; its highlight
@@ -187,9 +191,9 @@ void DrawBossBar() {
 
 void DrawScore() {
     KitSetBlend(kKitBlendAdditive, 255);
-    KitSetFontSize(24);
+    KitSetFontSize(TextSize(24));
     ResultTally.total = ResultTally.killScore + ResultTally.hitScore;
-    KitDrawTextF(480, 50, White(), Tr("Score:%6d"), ResultTally.total);
+    KitDrawTextF(480, kScoreTop, White(), Tr("Score:%6d"), ResultTally.total);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "frontend/gradient_bars.h"
 #include "frontend/results.h"
+#include "frontend/text_size.h"
 #include "lang/language.h"
 #include "persist/records.h"
 #include "platform/kit.h"
@@ -45,7 +46,7 @@ KitColor White() { return KitRGB(255, 255, 255); }
 void DrawTitleText() {
     KitSetFontSize(48);
     DrawCentred(100, Tr("3Dシューティング"), White());
-    KitSetFontSize(24);
+    KitSetFontSize(TextSize(24));
 }
 
 void DrawLastResult() {
@@ -54,23 +55,26 @@ void DrawLastResult() {
     constexpr char kLetters[] = "DCBASS";
     constexpr int kDoubleS = 5;
     const int rank = RankLetterIndex(result.rating);
+    // One pixel under the first line, which sits at y 400.
+    const int secondLine = 401 + TextSize(24);
     KitDrawTextF(200, 400, White(), Tr("前回のスコア:%6d"), result.total);
     if (rank == kDoubleS) {
-        KitDrawText(200 + KitTextWidth(Tr("100.0/100 : Rank S"), 18, 0), 425, "S", White(), 0);
+        KitDrawText(200 + KitTextWidth(Tr("100.0/100 : Rank S"), 18, 0), secondLine, "S", White(), 0);
     }
-    KitDrawTextF(200, 425, White(), Tr("%3.1f/100 : Rank %c"), result.rating * 100, kLetters[rank]);
+    KitDrawTextF(200, secondLine, White(), Tr("%3.1f/100 : Rank %c"), result.rating * 100, kLetters[rank]);
 }
 
 // The best of each difficulty, small, right of the last result's lines.
 void DrawRecords(const Records& records) {
     constexpr const char* kNames[kDifficulties] = {N_("Easy"), N_("Normal"), N_("Hard")};
     constexpr char kLetters[][3] = {"D", "C", "B", "A", "S", "SS"};
-    KitSetFontSize(kSmallFontSize);
+    const int size = TextSize(kSmallFontSize);
+    KitSetFontSize(size);
     const KitColor grey = KitRGB(170, 170, 170);
     KitDrawText(kRecordsLeft, kRecordsTop, Tr("ベスト"), grey, 0);
     for (int d = 0; d < kDifficulties; ++d) {
         const DifficultyRecords& r = records.byDifficulty[d];
-        const int y = kRecordsTop + (d + 1) * (kSmallFontSize + 2);
+        const int y = kRecordsTop + (d + 1) * (size + 2);
         if (r.hasBest) {
             KitDrawTextF(kRecordsLeft, y, grey, "%-6s %6d %s", Tr(kNames[d]), r.bestTotal,
                          kLetters[r.bestRank < 0 || r.bestRank > 5 ? 0 : r.bestRank]);
@@ -78,7 +82,7 @@ void DrawRecords(const Records& records) {
             KitDrawTextF(kRecordsLeft, y, grey, "%-6s      -", Tr(kNames[d]));
         }
     }
-    KitSetFontSize(24);
+    KitSetFontSize(TextSize(24));
 }
 
 // The keys, small, under the prompt: the keyboard's, or the pad's once the
@@ -94,11 +98,12 @@ void DrawControls() {
         N_("START ポーズ・設定　BACK メニュー　Y 遊び方"),
     };
     const char* const* lines = KitLastInputFromPad() != 0 ? kPad : kKeyboard;
-    KitSetFontSize(kSmallFontSize);
+    const int size = TextSize(kSmallFontSize);
+    KitSetFontSize(size);
     for (int i = 0; i < 2; ++i) {
-        DrawCentred(kControlsTop + i * (kSmallFontSize + 6), Tr(lines[i]), KitRGB(170, 170, 170));
+        DrawCentred(kControlsTop + i * (size + 6), Tr(lines[i]), KitRGB(170, 170, 170));
     }
-    KitSetFontSize(24);
+    KitSetFontSize(TextSize(24));
 }
 
 // The footer of both menus: the key help, then the cursor bar.
@@ -111,10 +116,11 @@ void DrawMenuFooter(int cursorGrow, int cursorTop) {
 void DrawMenu(const char* heading, const MenuItem (&items)[3], int selected, int cursorGrow) {
     KitSetFontSize(32);
     DrawCentred(50, heading, White());
+    KitSetFontSize(TextSize(32));
     for (int i = 0; i < 3; ++i) {
         KitDrawText(100, 150 + 100 * i, Tr(items[i].label), White(), 0);
     }
-    KitSetFontSize(24);
+    KitSetFontSize(TextSize(24));
     for (int i = 0; i < 3; ++i) {
         KitDrawText(100, 200 + 100 * i, Tr(items[i].caption), White(), 0);
     }
@@ -188,5 +194,7 @@ void DrawLoadingScreen(int loadFrames) {
     const int progress = 20 + loadFrames * 600 / kLoadingPasses;
     DrawGradientBarV(20, 450, progress, 474, 24, 100, 100, 100, 200, 200, 200);
     KitDrawLine(progress, 474, 620, 474, White(), 1);
+    // On the 24-pixel bar, whatever size the menus left.
+    KitSetFontSize(24);
     DrawCentred(450, Tr("しばらくお待ちください"), White());
 }

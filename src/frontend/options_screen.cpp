@@ -1,6 +1,7 @@
 #include "frontend/options_screen.h"
 
 #include "frontend/menu_screens.h"
+#include "frontend/text_size.h"
 #include "lang/language.h"
 #include "persist/settings.h"
 #include "platform/kit.h"
@@ -10,6 +11,7 @@ namespace {
 constexpr int kOptionTop = 72;
 constexpr int kOptionHeight = 28;
 constexpr int kKeyTop = 92;
+// A key's row; its text sits on the row's bottom edge, whatever its size.
 constexpr int kKeyHeight = 24;
 
 KitColor White() { return KitRGB(255, 255, 255); }
@@ -39,7 +41,7 @@ constexpr const char* kKeyLabels[kKeyRows] = {
 void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow) {
     KitSetFontSize(32);
     DrawCentred(28, TrIn("heading", "設定"), White());
-    KitSetFontSize(22);
+    KitSetFontSize(TextSize(22));
     const auto onOff = [](bool on) { return on ? Tr("オン") : Tr("オフ"); };
     const char* values[kOptionRows] = {
         LanguageName(CurrentLanguage()),
@@ -77,9 +79,10 @@ void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow) {
 void DrawKeysScreen(const Settings& settings, int row, int cursorGrow, bool waiting) {
     KitSetFontSize(32);
     DrawCentred(40, TrIn("heading", "キー設定"), White());
-    KitSetFontSize(20);
+    const int size = TextSize(20);
+    KitSetFontSize(size);
     for (int i = 0; i < kKeyRows; ++i) {
-        const int y = kKeyTop + i * kKeyHeight + 4;
+        const int y = kKeyTop + (i + 1) * kKeyHeight - size;
         const bool keyRow = i < static_cast<int>(settings.keys.size());
         const char* name = keyRow ? KitScancodeName(settings.keys[static_cast<std::size_t>(i)]) : "";
         if (waiting && i == row) {
@@ -88,7 +91,7 @@ void DrawKeysScreen(const Settings& settings, int row, int cursorGrow, bool wait
         KitDrawText(100, y, Tr(kKeyLabels[i]), White(), 0);
         KitDrawText(360, y, name, White(), 0);
     }
-    KitSetFontSize(24);
+    KitSetFontSize(TextSize(24));
     KitSetBlend(kKitBlendAdditive, 255);
     DrawCursorBar(kKeyTop + row * kKeyHeight, kKeyHeight, cursorGrow);
     DrawCentred(450, waiting ? Tr("Escで取り消し") : Tr("↑↓で選んで Ｚで変更  Ｘで戻る"), White());

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frontend/text_size.h"
 #include "lang/language.h"
 #include "platform/kit.h"
 
@@ -30,12 +31,13 @@ void DrawPauseMenu(int selected) {
     const int bottom = kTop + 2 * kPadding + kPauseMenuItems * kRowHeight;
     KitDrawRect(kLeft, kTop, kRight, bottom, KitRGB(20, 24, 40), 1);
     KitDrawRect(kLeft, kTop, kRight, bottom, KitRGB(160, 170, 200), 0);
-    KitSetFontSize(kFontSize);
+    const int size = TextSize(kFontSize);
+    KitSetFontSize(size);
     for (int i = 0; i < kPauseMenuItems; ++i) {
-        const int y = kTop + kPadding + i * kRowHeight + (kRowHeight - kFontSize) / 2;
+        const int y = kTop + kPadding + i * kRowHeight + (kRowHeight - size) / 2;
         const bool chosen = i == selected;
         if (chosen) {
-            KitDrawRect(kLeft + 8, y - 6, kRight - 8, y + kFontSize + 6, KitRGB(70, 80, 130), 1);
+            KitDrawRect(kLeft + 8, y - 6, kRight - 8, y + size + 6, KitRGB(70, 80, 130), 1);
         }
         const char* item = Tr(kItems[i]);
         const int width = KitTextWidth(item, static_cast<int>(std::strlen(item)), 0);

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "frontend/menu_screens.h"
+#include "frontend/text_size.h"
 #include "lang/language.h"
 
 namespace {
@@ -50,7 +51,7 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
                     const std::string& message) {
     KitSetFontSize(32);
     DrawCentred(40, TrIn("heading", "リプレイ"), White());
-    KitSetFontSize(kSmallFontSize);
+    KitSetFontSize(TextSize(kSmallFontSize));
     if (!message.empty()) {
         DrawCentred(80, message.c_str(), KitRGB(255, 110, 90));
     }
@@ -77,7 +78,7 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
         KitDrawTextF(440, y, White(), "%7lld", static_cast<long long>(r.score));
         KitDrawText(540, y, r.rank >= 0 && r.rank < 6 ? kRankNames[r.rank] : "-", White(), 0);
     }
-    KitSetFontSize(24);
+    KitSetFontSize(TextSize(24));
     KitSetBlend(kKitBlendAdditive, 255);
     DrawCentred(450, Tr("↑↓で選んで Ｚで再生  Ｘで戻る"), White());
     if (count > 0) {

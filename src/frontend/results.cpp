@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "cues/cues.h"
+#include "frontend/text_size.h"
 #include "lang/language.h"
 #include "math/trig.h"
 #include "math/vec3.h"
@@ -418,7 +419,7 @@ void DrawTallyScreen() {
     KitSetFontSize(48);
     DrawTallyHeader(t);
 
-    KitSetFontSize(24);
+    KitSetFontSize(TextSize(24));
     DrawScoreRows(t);
     DrawResultHeading(t);
     const float rating = ResultTally.rating;
@@ -436,7 +437,7 @@ void DrawNewRecordMark() {
     }
     KitSetBlend(kKitBlendOpaque, 255);
     SetTint(kWhite);
-    KitSetFontSize(20);
+    KitSetFontSize(TextSize(20));
     // Blinks twice a second, as arcade high scores do.
     if (GameSession.frameCounter % 30 < 20) {
         KitDrawText(480, 212, Tr("新記録！"), Colour(kOverParOrange), 0);

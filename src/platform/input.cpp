@@ -60,6 +60,13 @@ std::size_t tapeNext = 0;
 bool tapeEnded = false;
 KitKeySet tapeKeys = 0;
 std::function<void()> pumpHook;
+// Latching keys (KitSetKeyToggle): what was asked since the last pump, taken
+// up at the next one, so that a pass and its recorded set see one state; the
+// keys latching since the last pump, and their latches.
+KitKeySet toggleAsked = 0;
+KitKeySet releaseAsked = 0;
+KitKeySet toggling = 0;
+KitKeySet latched = 0;
 
 // Key edges, taken once a pump: the keys the game sees (a playback's, or the
 // devices') and the devices' own, at this pump and at the one before.
@@ -341,6 +348,16 @@ void PumpDevices() {
     padKeys = keys;
 }
 
+// A press on the devices (held at this pump, not at the one before) flips a
+// latching key's latch; a key held since before it began to latch is no
+// press. Called before deviceEdges takes this pump's keys.
+void TakeToggles() {
+    latched &= ~std::exchange(releaseAsked, 0);
+    toggling = toggleAsked;
+    const KitKeySet pressed = KeysHeld(KitDeviceKeyDown) & ~deviceEdges.now;
+    latched ^= pressed & toggling;
+}
+
 void TakeFromTape() {
     if (playbackHeld || tapeEnded) {
         return;
@@ -359,6 +376,7 @@ void InputPump(bool runGoesOn) {
     tapped = std::exchange(pressedSincePump, 0);
     anyTapped = std::exchange(anyPressedSincePump, false);
     PumpDevices();
+    TakeToggles();
     // The pump that finds the run ended takes nothing the game will see, so
     // a playback ends at the same place by running out.
     if (recording && runGoesOn) {
@@ -397,6 +415,10 @@ void InputStop() {
     tapeEnded = false;
     tapeKeys = 0;
     pumpHook = nullptr;
+    toggleAsked = 0;
+    releaseAsked = 0;
+    toggling = 0;
+    latched = 0;
     script.clear();
     padScript.clear();
     scriptTick = 0;
@@ -425,7 +447,8 @@ bool AnyKeyDown() {
     if (playing) {
         return (tapeKeys & ~kKitPauseAskedBit) != 0;
     }
-    return DeviceAnyKeyDown();
+    // A latched key is held as far as the game, and a recording, can tell.
+    return (toggling & latched) != 0 || DeviceAnyKeyDown();
 }
 
 bool DeviceAnyKeyDown() {
@@ -457,6 +480,9 @@ int KitKeyDown(KitKey key) {
     if (kit::playing) {
         return (kit::tapeKeys & KitKeyBit(key)) != 0 ? 1 : 0;
     }
+    if ((kit::toggling & KitKeyBit(key)) != 0) {
+        return (kit::latched & KitKeyBit(key)) != 0 ? 1 : 0;
+    }
     return KitDeviceKeyDown(key);
 }
 
@@ -481,6 +507,16 @@ int KitDeviceKeyDown(KitKey key) {
     }
     return SDL_GetKeyboardState(nullptr)[kit::ScancodeOf(key)] != 0 ? 1 : 0;
 }
+
+void KitSetKeyToggle(KitKey key, int flag) {
+    if (flag != 0) {
+        kit::toggleAsked |= KitKeyBit(key);
+    } else {
+        kit::toggleAsked &= ~KitKeyBit(key);
+    }
+}
+
+void KitReleaseKeyToggle(KitKey key) { kit::releaseAsked |= KitKeyBit(key); }
 
 int KitLastInputFromPad() { return kit::lastFromPad ? 1 : 0; }
 

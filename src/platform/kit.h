@@ -120,6 +120,15 @@ int KitKeyDown(KitKey key);
 // before. Taken once a pump, for every screen alike; a playback's start or
 // end is no press.
 int KitKeyPressed(KitKey key);
+// 1: from the next pump on, KitKeyDown(key) reads a latch that each press of
+// the key (on the keyboard or a controller) flips, so one press holds it down
+// until the next; KitKeyPressed, KitAnyKeyDown and a recording see the latch
+// as they see a held key. 0: from the next pump the key reads as itself
+// again, and its latch keeps its state for when it latches again. A key held
+// since before it began to latch is no press. A playback's keys never latch.
+void KitSetKeyToggle(KitKey key, int flag);
+// Lets the key's latch go at the next pump: released until pressed again.
+void KitReleaseKeyToggle(KitKey key);
 // 1 when the last key pressed was a game controller's, 0 when it was the
 // keyboard's.
 int KitLastInputFromPad();
@@ -136,8 +145,8 @@ const char* KitScancodeName(int scancode);
 // The last key pressed on the keyboard since the last call, as a scancode;
 // -1 when none was.
 int KitTakePressedScancode();
-// 1 while any key or button is held, the game's or another; what ends a
-// pause.
+// 1 while any key or button is held, the game's or another, or a key's latch
+// (KitSetKeyToggle); what ends a pause.
 int KitAnyKeyDown();
 
 // ---- recorded input --------------------------------------------------------
