@@ -8,6 +8,7 @@
 #include "platform/kit.h"
 #include "state/asset_handles.h"
 #include "state/game_session.h"
+#include "state/hazard_palette.h"
 #include "state/particle_groups.h"
 #include "state/slot_runs.h"
 
@@ -28,12 +29,6 @@ namespace {
 
 // Groups 10 to 14 hold particles that nothing draws or ages.
 constexpr int kDrawnGroups = 10;
-
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
 
 float Sin(double radians) { return static_cast<float>(Sine(radians)); }
 
@@ -187,22 +182,36 @@ void DrawBlast(const GroupLook& look, int group, int slot, int life) {
     DrawBurst(*look.burst, slot, life, position);
 }
 
-void DrawTrail(const GroupLook& look, int group, int slot, int life) {
-    SetTint(look.tint);
+void DrawTrailIn(Rgb tint, const GroupLook& look, int group, int slot, int life) {
+    SetTint(tint);
     const int size = look.sizePerLife != 0 ? look.sizePerLife * life : ParticleGroups.size[group][slot];
     Vec3& position = PositionOf(group, slot);
     Glow(position, static_cast<float>(size), SpinAngle(), circleGSImage);
     position = AddVec3(position, ParticleGroups.velocity[group][slot]);
 }
 
-// Where a laser will cross the fighter's plane: rings on the screen, green
-// until 60 frames are left and then reddening, with a cross that turns 6
-// degrees a frame until 30 frames are left and then stands still.
+void DrawTrail(const GroupLook& look, int group, int slot, int life) { DrawTrailIn(look.tint, look, group, slot, life); }
+
+// The beam carries the laser's damaging core, a kind-0 bullet, and takes
+// that bullet's tint.
+void DrawBeamSegment(const GroupLook& look, int group, int slot, int life) {
+    DrawTrailIn(ShownPalette().straightBullets[0], look, group, slot, life);
+}
+
+// Where a laser will cross the fighter's plane: rings on the screen in the
+// warning colour until 60 frames are left, then fading linearly to the due
+// colour, with a cross that turns 6 degrees a frame until 30 frames are
+// left and then stands still.
 void DrawTargetMark(const GroupLook&, int group, int slot, int life) {
+    const HazardPalette& palette = ShownPalette();
     if (life > 60) {
-        KitSetTint(0, 255, 0);
+        SetTint(palette.warning);
     } else {
-        KitSetTint((60 - life) * 255 / 60, life * 255 / 60, 0);
+        const Rgb& from = palette.warning;
+        const Rgb& to = palette.warningDue;
+        const int left = 60 - life;
+        KitSetTint((to.r * left + from.r * life) / 60, (to.g * left + from.g * life) / 60,
+                   (to.b * left + from.b * life) / 60);
     }
     const Vec3 screen = KitWorldToScreen(PositionOf(group, slot));
     const int x = static_cast<int>(screen.x);
@@ -246,7 +255,7 @@ constexpr GroupLook kLooks[kDrawnGroups] = {
     {nullptr, DrawTrail, nullptr, {50, 50, 255}, 2},       // 6: charge-shot glow
     {nullptr, DrawSparks, &kChargeSparks, {}, 0},          // 7: charge-shot sparks
     {BlendOff, DrawTargetMark, nullptr, {}, 0},            // 8: laser target mark
-    {AdditiveFull, DrawTrail, nullptr, {255, 50, 50}, 0},  // 9: laser beam segment
+    {AdditiveFull, DrawBeamSegment, nullptr, {}, 0},       // 9: laser beam segment
 };
 
 static_assert(ParticleGroupsTable::kSlots % kSlotRun == 0);

@@ -10,6 +10,7 @@
 #include "state/boss_unit.h"
 #include "state/camera_rig.h"
 #include "state/game_session.h"
+#include "state/hazard_palette.h"
 #include "state/player_ship.h"
 #include "state/result_tally.h"
 
@@ -53,19 +54,24 @@ void DrawStrokes(const Stroke (&strokes)[N], Vec3 centre, KitColor colour) {
     }
 }
 
-// Drawn in the tint the world left.
+// In the lock-on colour, multiplied by the tint the world left where the
+// palette says so.
 void DrawReticle() {
     const PlayerShipTable& ship = PlayerShip;
     if (ship.position.z < CameraRig.eye.z) {
         return;
     }
+    const HazardPalette& palette = ShownPalette();
     KitSetDepthTest(0);
     KitSetBlend(kKitBlendAdditive, 255);
-    const KitColor green = KitRGB(0, 255, 0);
+    if (!palette.reticleInWorldTint) {
+        KitSetTint(255, 255, 255);
+    }
+    const KitColor colour = KitRGB(palette.lockOn.r, palette.lockOn.g, palette.lockOn.b);
     const Vec3 aim = KitWorldToScreen(AddVec3(ship.position, ScaleVec3(ship.forward, GameSession.reticleDistance)));
-    DrawStrokes(kCross, aim, green);
+    DrawStrokes(kCross, aim, colour);
     if (KitKeyDown(KitKey::X) != 0) {
-        DrawStrokes(kBrackets, aim, green);
+        DrawStrokes(kBrackets, aim, colour);
     }
 }
 

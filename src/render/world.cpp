@@ -13,6 +13,7 @@
 #include "state/enemy.h"
 #include "state/enemy_bullet.h"
 #include "state/game_session.h"
+#include "state/hazard_palette.h"
 #include "state/player_ship.h"
 #include "state/player_shot.h"
 #include "state/slot_runs.h"
@@ -30,12 +31,6 @@ constexpr int kPuffs = 15;
 
 // Billboards turned at random take 0..32768 radians.
 constexpr int kAnyAngle = 32768;
-
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
 
 float Radians(double degrees) { return static_cast<float>(degrees * kGamePi / 180); }
 
@@ -123,9 +118,10 @@ void DrawGunShot(int slot) {
     }
 }
 
-// A green square round a charge shot's target, shrinking 5 pixels a frame
-// from a half-size of 65 to 20 while the held shot's life runs down to the
-// in-flight lifetime. Drawn at strength 0 once an enemy target is dead.
+// A square in the lock-on colour round a charge shot's target, shrinking 5
+// pixels a frame from a half-size of 65 to 20 while the held shot's life
+// runs down to the in-flight lifetime. Drawn at strength 0 once an enemy
+// target is dead.
 void DrawTargetFrame(int slot) {
     const PlayerShotTable& s = PlayerShot;
     const int target = s.target[slot];
@@ -141,8 +137,9 @@ void DrawTargetFrame(int slot) {
     KitSetTint(255, 255, 255);
     const int flightLife = s.lifetimeByType[3];
     const auto e = static_cast<float>(s.life[slot] > flightLife ? (s.life[slot] - flightLife) * 5 : 0);
+    const Rgb c = ShownPalette().lockOn;
     KitDrawRect(static_cast<int>(p.x - 20 - e), static_cast<int>(p.y - 20 - e), static_cast<int>(p.x + 20 + e),
-                static_cast<int>(p.y + 20 + e), KitRGB(0, 255, 0), 0);
+                static_cast<int>(p.y + 20 + e), KitRGB(c.r, c.g, c.b), 0);
 }
 
 void DrawPlayerShots() {
@@ -212,8 +209,6 @@ void DrawExhaust() {
     }
 }
 
-constexpr Rgb kStraightBulletTints[3] = {{255, 50, 50}, {100, 100, 255}, {0, 255, 0}};
-
 // A head glow on the bullet and two smaller ones half a frame's and a whole
 // frame's travel behind.
 void DrawStraightBullet(int slot, Rgb tint) {
@@ -227,15 +222,16 @@ void DrawStraightBullet(int slot, Rgb tint) {
     }
 }
 
-// The homing missile: a spinning orange core and five sparks scattered
-// round it afresh every frame.
+// The homing missile: a spinning core and five sparks scattered round it
+// afresh every frame.
 void DrawMissile(int slot) {
     const EnemyBulletTable& b = EnemyBullet;
+    const HazardPalette& palette = ShownPalette();
     KitSetBlend(kKitBlendAdditive, 255);
-    KitSetTint(255, 50, 0);
+    SetTint(palette.missileCore);
     Glow(b.position[slot], b.size[slot] + 20, Radians(static_cast<double>(GameSession.frameCounter * 5U)),
          circleGSImage);
-    KitSetTint(255, 150, 0);
+    SetTint(palette.missileSparks);
     for (int spark = 0; spark < 5; ++spark) {
         const int distance = KitRandom(10) + 5;
         const int polar = KitRandom(359);
@@ -270,7 +266,7 @@ void DrawEnemyBullets() {
             }
             const int kind = b.kind[slot];
             if (kind >= 0 && kind < 3) {
-                DrawStraightBullet(slot, kStraightBulletTints[kind]);
+                DrawStraightBullet(slot, ShownPalette().straightBullets[kind]);
             } else if (kind == 3) {
                 DrawMissile(slot);
             }
