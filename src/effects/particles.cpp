@@ -1,5 +1,6 @@
 #include "effects/particles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -11,6 +12,19 @@
 #include "state/hazard_palette.h"
 #include "state/particle_groups.h"
 #include "state/slot_runs.h"
+#include "state/view_options.h"
+
+// Out of 255: the most additive strength a flash takes when the player has
+// chosen fewer flashes. Sparks, blasts and muzzle flashes appear at full
+// strength and fade over their lives; held to this, they light up at under
+// two fifths of it and fade as before once below it, so a burst still reads
+// but no longer pops. Explosions, whose tint fades instead, keep to it
+// throughout.
+constexpr int kReducedFlashStrength = 96;
+
+int FlashStrength(int additiveAmount) {
+    return ViewOptions.reduceFlashes ? std::min(additiveAmount, kReducedFlashStrength) : additiveAmount;
+}
 
 int SpawnParticle(int group, Vec3 position, int life) {
     ParticleGroupsTable& p = ParticleGroups;
@@ -156,7 +170,7 @@ struct GroupLook {
 Vec3& PositionOf(int group, int slot) { return ParticleGroups.position[group][slot]; }
 
 void DrawSparks(const GroupLook& look, int group, int slot, int life) {
-    KitSetBlend(kKitBlendAdditive, (life + 5) * 255 / 25);
+    KitSetBlend(kKitBlendAdditive, FlashStrength((life + 5) * 255 / 25));
     DrawBurst(*look.burst, slot, life, PositionOf(group, slot));
 }
 
@@ -166,7 +180,7 @@ void DrawExplosion(const GroupLook& look, int group, int slot, int life) {
 
 // Grows from 24 to 96 units as it fades.
 void DrawMuzzleFlash(const GroupLook&, int group, int slot, int life) {
-    KitSetBlend(kKitBlendAdditive, life * 255 / 10);
+    KitSetBlend(kKitBlendAdditive, FlashStrength(life * 255 / 10));
     Glow(PositionOf(group, slot), static_cast<float>((13 - life) * 8), 0.0f, circleG2Image);
 }
 
@@ -175,10 +189,10 @@ void DrawMuzzleFlash(const GroupLook&, int group, int slot, int life) {
 void DrawBlast(const GroupLook& look, int group, int slot, int life) {
     const Vec3 position = PositionOf(group, slot);
     if (life > 40) {
-        KitSetBlend(kKitBlendAdditive, (life - 40) * 255 / 20);
+        KitSetBlend(kKitBlendAdditive, FlashStrength((life - 40) * 255 / 20));
         Glow(position, 150 * Sin(kGamePi * (60 - life) * 0.5 / 20), 0.0f, circleG2Image);
     }
-    KitSetBlend(kKitBlendAdditive, life * 255 / 60);
+    KitSetBlend(kKitBlendAdditive, FlashStrength(life * 255 / 60));
     DrawBurst(*look.burst, slot, life, position);
 }
 
@@ -236,6 +250,7 @@ void DrawTargetMark(const GroupLook&, int group, int slot, int life) {
 }
 
 void AdditiveFull() { KitSetBlend(kKitBlendAdditive, 255); }
+void ExplosionState() { KitSetBlend(kKitBlendAdditive, FlashStrength(255)); }
 void WhiteTint() { KitSetTint(255, 255, 255); }
 void BlendOff() { KitSetBlend(kKitBlendOpaque, 255); }
 // Kept by the groups after it.
@@ -247,7 +262,7 @@ void TrailState() {
 
 constexpr GroupLook kLooks[kDrawnGroups] = {
     {nullptr, DrawSparks, &kGunSparks, {}, 0},             // 0: gun hit sparks
-    {AdditiveFull, DrawExplosion, &kExplosion, {}, 0},     // 1: explosion
+    {ExplosionState, DrawExplosion, &kExplosion, {}, 0},   // 1: explosion
     {WhiteTint, DrawMuzzleFlash, nullptr, {}, 0},          // 2: muzzle flash, cleared bullet
     {nullptr, DrawBlast, &kBlast, {}, 0},                  // 3: hit on the ship, boss wreck
     {TrailState, DrawTrail, nullptr, {255, 50, 50}, 6},    // 4: red trail

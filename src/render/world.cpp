@@ -166,7 +166,7 @@ void DrawMuzzleFlashes() {
     KitSetSampling(1);
     for (int m = 0; m < 2; ++m) {
         const int f = ship.muzzleFlash[m];
-        KitSetBlend(kKitBlendAdditive, 255 - 40 * f);
+        KitSetBlend(kKitBlendAdditive, FlashStrength(255 - 40 * f));
         if (f < 10) {
             Glow(ship.gunMuzzles[m], static_cast<float>(10 * f + 5), 0, circleG2Image);
         }

@@ -12,6 +12,7 @@
 #include "state/asset_handles.h"
 #include "state/game_session.h"
 #include "state/particle_groups.h"
+#include "state/view_options.h"
 
 namespace {
 
@@ -171,6 +172,47 @@ TEST_F(ParticlesTest, EachGroupHasItsOwnLook) {
         EXPECT_EQ(first.blendAmount, look.blend);
         EXPECT_TRUE(TintIs(first, look.tint.r, look.tint.g, look.tint.b))
             << first.tint[0] << " " << first.tint[1] << " " << first.tint[2];
+    }
+}
+
+// With fewer flashes chosen, the groups that light up at full strength when
+// spawned (sparks, explosions, muzzle flashes, blasts) draw the same
+// billboards more faintly; the trails and the laser beam, which glow steadily
+// and warn of danger, are drawn as they were.
+TEST_F(ParticlesTest, FewerFlashesDimsOnlyTheBurstsThatFlareUp) {
+    struct Case {
+        int group;
+        int life;
+        bool dimmed;
+    };
+    const Case cases[] = {
+        {0, 20, true},  {1, 120, true}, {2, 10, true}, {3, 60, true},  {4, 15, false},
+        {5, 20, false}, {6, 15, false}, {7, 20, true}, {9, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        std::vector<TracedDraw> drawn[2];
+        for (const bool fewer : {false, true}) {
+            ClearGroups();
+            ViewOptions.reduceFlashes = fewer;
+            const int slot = SpawnParticle(c.group, MakeVec3(0, 0, 1000), c.life);
+            ParticleGroups.size[c.group][slot] = 50;
+            drawn[fewer ? 1 : 0] = Billboards(Frame());
+        }
+        ViewOptions = ViewOptionsTable{};
+        const std::vector<TracedDraw>& standard = drawn[0];
+        const std::vector<TracedDraw>& fewer = drawn[1];
+        ASSERT_FALSE(standard.empty());
+        ASSERT_EQ(fewer.size(), standard.size());
+        for (std::size_t i = 0; i < standard.size(); ++i) {
+            EXPECT_EQ(fewer[i].op->args, standard[i].op->args) << i;
+            EXPECT_EQ(fewer[i].blendMode, standard[i].blendMode) << i;
+            if (c.dimmed) {
+                EXPECT_LT(fewer[i].blendAmount, standard[i].blendAmount / 2) << i;
+            } else {
+                EXPECT_EQ(fewer[i].blendAmount, standard[i].blendAmount) << i;
+            }
+        }
     }
 }
 

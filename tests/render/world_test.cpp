@@ -20,6 +20,7 @@
 #include "state/particle_groups.h"
 #include "state/player_ship.h"
 #include "state/player_shot.h"
+#include "state/view_options.h"
 
 namespace {
 
@@ -479,6 +480,31 @@ TEST_F(WorldTest, MuzzleFlashFadesAndStopsAtTenFrames) {
             // Raw: the kit clamps 255 - 40 x 7 and beyond to 0.
             EXPECT_EQ(flashes[0].blendAmount, 255 - 40 * c.frames);
             EXPECT_EQ(flashes[0].blendMode, 2);
+        }
+    }
+}
+
+// With fewer flashes chosen, the flash lights up faintly as the gun fires;
+// once it has faded below that it fades on as before.
+TEST_F(WorldTest, FewerFlashesDimsTheMuzzleFlashAsTheGunFires) {
+    struct Case {
+        int frames;  // since the muzzle fired
+        bool dimmed;
+    };
+    for (const Case c : {Case{0, true}, Case{6, false}}) {
+        SCOPED_TRACE(c.frames);
+        PlayerShip.muzzleFlash[0] = static_cast<std::int16_t>(c.frames);
+        const std::vector<TracedDraw> standard = WithImage(Frame(), kFlare);
+        ViewOptions.reduceFlashes = true;
+        const std::vector<TracedDraw> fewer = WithImage(Frame(), kFlare);
+        ViewOptions = ViewOptionsTable{};
+        ASSERT_EQ(standard.size(), 1U);
+        ASSERT_EQ(fewer.size(), 1U);
+        EXPECT_EQ(fewer[0].op->args, standard[0].op->args);
+        if (c.dimmed) {
+            EXPECT_LT(fewer[0].blendAmount, standard[0].blendAmount / 2);
+        } else {
+            EXPECT_EQ(fewer[0].blendAmount, standard[0].blendAmount);
         }
     }
 }
