@@ -2,7 +2,7 @@
 // there is no display) through a key script and writes chosen frames as
 // BMP files, to look at what a change draws.
 //
-//   capture_frames <output dir> <script>
+//   capture_frames [--lang CODE] <output dir> <script>
 //
 // The script is one word per 60 Hz tick: the keys held during it, from
 // U D L R (arrows), S (Left Shift), Z, X, P (Space, pause), E (Esc), H, M,
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "lang/language.h"
 #include "platform/kit_test.h"
 #include "tools/bmp_encode.h"
 
@@ -48,8 +49,17 @@ KitKeySet KeysOf(const std::string& word) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The texts in another language than the game's own Japanese.
+    if (argc == 5 && std::string(argv[1]) == "--lang") {
+        if (!SetLanguage(argv[2])) {
+            std::fprintf(stderr, "capture_frames: no language '%s'\n", argv[2]);
+            return 2;
+        }
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: capture_frames <output dir> <script>\n");
+        std::fprintf(stderr, "usage: capture_frames [--lang CODE] <output dir> <script>\n");
         return 2;
     }
     const std::filesystem::path out = argv[1];

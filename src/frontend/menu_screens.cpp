@@ -138,9 +138,10 @@ void DrawMissingMedia() {
     std::replace(missing.begin(), missing.end(), '\\', '/');
     KitSetFontSize(kSmallFontSize);
     const KitColor red = KitRGB(255, 110, 90);
-    KitDrawText(8, 6, (Tr("ファイルがありません: ") + missing).c_str(), red, 0);
+    KitDrawText(8, 6, FitText(Tr("ファイルがありません: ") + missing, 624).c_str(), red, 0);
     KitSetFontSize(12);
-    KitDrawText(8, 8 + kSmallFontSize, (std::string(Tr("探した場所: ")) + KitMediaPlaces()).c_str(), red, 0);
+    KitDrawText(8, 8 + kSmallFontSize, FitText(std::string(Tr("探した場所: ")) + KitMediaPlaces(), 624).c_str(), red,
+                0);
     KitSetFontSize(24);
 }
 
@@ -149,6 +150,34 @@ void DrawMissingMedia() {
 void DrawCentred(int y, const char* text, KitColor colour) {
     const int width = KitTextWidth(text, static_cast<int>(std::strlen(text)), 0);
     KitDrawText(320 - width / 2, y, text, colour, 0);
+}
+
+std::string FitText(const std::string& text, int width) {
+    const auto fits = [width](const std::string& t) {
+        return KitTextWidth(t.c_str(), static_cast<int>(t.size()), 0) <= width;
+    };
+    if (fits(text)) {
+        return text;
+    }
+    // Cut whole characters (UTF-8 sequences) from the middle outwards.
+    const auto isStart = [&text](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80; };
+    std::size_t head = text.size() / 2;
+    std::size_t tail = head;
+    while (head > 0) {
+        do {
+            --head;
+        } while (head > 0 && !isStart(head));
+        if (tail < text.size()) {
+            do {
+                ++tail;
+            } while (tail < text.size() && !isStart(tail));
+        }
+        const std::string cut = text.substr(0, head) + "…" + text.substr(tail);
+        if (fits(cut)) {
+            return cut;
+        }
+    }
+    return "…";
 }
 
 int Pulse() {

@@ -11,11 +11,16 @@ inline constexpr int kCursorGrowPasses = 5;
 // Passes the loading screen shows after the one that starts the game.
 inline constexpr int kLoadingPasses = 60;
 
+#include <string>
+
 struct Records;
 
 // What the menus share with the other front-end screens.
 // Text centred on the 640-pixel line, its top at y.
 void DrawCentred(int y, const char* text, KitColor colour);
+// `text` as it fits in `width` pixels at the current font size: whole, or
+// with its middle cut out for "…" (a path keeps its start and its file).
+std::string FitText(const std::string& text, int width);
 // The highlights' pulse: a triangle wave over 120 passes, -30..30.
 int Pulse();
 // The cursor bar of a row `height` pixels tall at `top`: brightest at its

@@ -53,7 +53,7 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
     DrawCentred(40, TrIn("heading", "リプレイ"), White());
     KitSetFontSize(TextSize(kSmallFontSize));
     if (!message.empty()) {
-        DrawCentred(80, message.c_str(), KitRGB(255, 110, 90));
+        DrawCentred(80, FitText(message, 624).c_str(), KitRGB(255, 110, 90));
     }
     if (replays.empty()) {
         DrawCentred(200, Tr("リプレイはまだありません。ゲームを遊ぶと記録されます"), White());
@@ -104,6 +104,6 @@ void DrawPlaybackMark(const char* label, int speed) {
 
 void DrawTitleNotice(const std::string& notice) {
     KitSetFontSize(kSmallFontSize);
-    KitDrawText(8, 44, notice.c_str(), KitRGB(255, 110, 90), 0);
+    KitDrawText(8, 44, FitText(notice, 624).c_str(), KitRGB(255, 110, 90), 0);
     KitSetFontSize(24);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/ext/matrix_transform.hpp>
@@ -175,6 +176,27 @@ int KitTextWidth(const char* utf8Text, int lengthInBytes, int flags) {
     (void)lengthInBytes;
     (void)flags;
     return utf8Text != nullptr ? kit::FontTextWidth(utf8Text, kit::fontSize) : 0;
+}
+
+KitInkRows KitTestInkRows(const char* utf8Text, int pixelSize) {
+    const int size = std::clamp(pixelSize, 12, 96);
+    const int baseline = kit::FontAscent(size);
+    const std::string_view text = utf8Text != nullptr ? utf8Text : "";
+    KitInkRows rows;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const kit::Glyph* glyph = kit::FontGlyph(kit::NextCodepoint(text, pos), size, true);
+        if (glyph == nullptr) {
+            break;
+        }
+        if (glyph->width == 0 || glyph->height == 0) {
+            continue;
+        }
+        const int top = baseline - glyph->top;
+        const int bottom = top + glyph->height;
+        rows = rows.bottom == rows.top ? KitInkRows{top, bottom}
+                                       : KitInkRows{std::min(rows.top, top), std::max(rows.bottom, bottom)};
+    }
+    return rows;
 }
 
 void KitDrawText(int x, int y, const char* utf8Text, KitColor colour, KitColor edgeColour) {

@@ -102,6 +102,16 @@ void KitTestRecord(bool on);
 const std::vector<KitOp>& KitTestOps();
 void KitTestClearOps();
 
+// The rows a text's glyphs cover when drawn with its top at y = 0 at a
+// pixel size (clamped to 12..96, anti-aliased as the game draws), as
+// [top, bottom); {0, 0} for a text without ink. Layout checks stack lines
+// by what a reader sees, not by their size.
+struct KitInkRows {
+    int top = 0;
+    int bottom = 0;
+};
+KitInkRows KitTestInkRows(const char* utf8Text, int pixelSize);
+
 // What the game asked of the audio, in order. `what` is "play", "loop",
 // "ui", "stop", "pause" (volume 1 holds, 0 resumes), "music" (name empty
 // for silence), "volumes" (master, music and effects in volume, pan and
