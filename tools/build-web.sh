@@ -20,13 +20,14 @@ media=$build/media
 page=$build/page
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
-# The media, with the font: every character in the sources' texts and the
-# printable ASCII that names, numbers and dates are made of.
+# The media, with the font: every character in the sources' and the
+# catalogs' texts and the printable ASCII that names, numbers and dates are
+# made of.
 rm -rf "$media"
 mkdir -p "$media"
 cp media/* "$media/"
 font=$(readlink -f /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf)
-python3 - "$build/font-characters.txt" src/*/*.cpp src/*/*.h <<'PY'
+python3 - "$build/font-characters.txt" src/*/*.cpp src/*/*.h po/*.po <<'PY'
 import sys
 characters = {chr(c) for c in range(32, 127)}
 for name in sys.argv[2:]:

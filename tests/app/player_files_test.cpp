@@ -3,6 +3,7 @@
 // cannot take it; a change on the options screen lasts; the start clears
 // what killed writers left.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "app/new_game.h"
 #include "app/player_files.h"
 #include "frontend/options_screen.h"
+#include "lang/language.h"
 #include "persist/paths.h"
 #include "persist/records.h"
 #include "persist/settings.h"
@@ -31,6 +33,7 @@ constexpr KitKeySet N = 0;
 constexpr KitKeySet Z = KitKeyBit(KitKey::Z);
 constexpr KitKeySet O = KitKeyBit(KitKey::O);
 constexpr KitKeySet Right = KitKeyBit(KitKey::Right);
+constexpr KitKeySet Left = KitKeyBit(KitKey::Left);
 constexpr KitKeySet Down = KitKeyBit(KitKey::Down);
 constexpr KitKeySet M = KitKeyBit(KitKey::M);
 
@@ -120,6 +123,56 @@ TEST_F(PlayerFilesTest, AnOptionChangedOnTheOptionsScreenLasts) {
         expected.*c.field = true;
         EXPECT_EQ(LoadSettings(dir_.string()), expected);
     }
+}
+
+// The first start speaks the system's language; the options' row, saved,
+// then outlasts the system's, and --lang outlasts both for its run.
+TEST_F(PlayerFilesTest, TheLanguageComesFromTheCommandLineTheSettingsOrTheSystem) {
+    struct Case {
+        const char* lang;      // the system's LANG
+        const char* saved;     // settings.toml's language
+        const char* commandLine;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ja_JP.UTF-8", "", "", "ja"}, {"en_US.UTF-8", "", "", "en"}, {"de_DE.UTF-8", "", "", "en"},
+        {"C", "", "", "en"},           {"ja_JP.UTF-8", "en", "", "en"}, {"en_US.UTF-8", "ja", "", "ja"},
+        {"en_US.UTF-8", "xx", "", "en"}, {"en_US.UTF-8", "en", "ja", "ja"},
+    };
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+        unsetenv(name);
+    }
+    const std::string lang = getenv("LANG") != nullptr ? getenv("LANG") : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.saved + " " + c.commandLine);
+        std::filesystem::remove_all(dir_);
+        if (*c.saved != 0) {
+            Settings settings;
+            settings.language = c.saved;
+            ASSERT_TRUE(SaveSettings(dir_.string(), settings));
+        }
+        setenv("LANG", c.lang, 1);
+        line_.language = c.commandLine;
+        OpenPlayerFiles(line_);
+        EXPECT_EQ(CurrentLanguage(), c.shown);
+        ClosePlayerFiles();
+    }
+    setenv("LANG", lang.c_str(), 1);
+    SetLanguage("ja");
+}
+
+// The options' first row steps through the languages, at once and saved.
+TEST_F(PlayerFilesTest, TheOptionsLanguageRowSwitchesAndSaves) {
+    Settings japanese;
+    japanese.language = "ja";
+    ASSERT_TRUE(SaveSettings(dir_.string(), japanese));
+    line_.language.clear();
+    Run({N, O, N, Right, N}, false);
+    EXPECT_EQ(LoadSettings(dir_.string()).language, "en");
+    EXPECT_EQ(CurrentLanguage(), "en");
+    Run({N, O, N, Left, N}, false);
+    EXPECT_EQ(LoadSettings(dir_.string()).language, "ja");
+    EXPECT_EQ(CurrentLanguage(), "ja");
 }
 
 // M's mute is written as it changes, before the run ends (a browser's tab
