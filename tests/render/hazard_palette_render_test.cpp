@@ -30,6 +30,7 @@
 #include "state/player_ship.h"
 #include "state/player_shot.h"
 #include "state/view_options.h"
+#include "tests/render/world_media.h"
 
 namespace {
 
@@ -172,15 +173,7 @@ protected:
     void SetUp() override {
         KitTestSetModes(KitTestModes{false, true, true});
         ASSERT_EQ(StartUp(), 0);
-        const std::string media = std::string(TEST_DATA_DIR) + "/../../media/";
-        circleGImage = KitLoadImage((media + "circle_g.bmp").c_str(), 0);
-        circleGSImage = KitLoadImage((media + "circle_g_s.bmp").c_str(), 0);
-        circleG2Image = KitLoadImage((media + "circle_g2.bmp").c_str(), 0);
-        fighterModel = KitLoadModel((media + "fighter1.mqo").c_str());
-        ASSERT_GE(circleGImage, 0);
-        ASSERT_GE(circleGSImage, 0);
-        ASSERT_GE(circleG2Image, 0);
-        ASSERT_GE(fighterModel, 0);
+        ASSERT_NO_FATAL_FAILURE(LoadWorldMedia());
         // X held: the reticle shows its lock-on brackets.
         KitTestSetKeyScript({KitKeyBit(KitKey::X)});
         KitPumpMessages();

@@ -22,6 +22,7 @@
 #include "state/particle_groups.h"
 #include "state/player_ship.h"
 #include "state/player_shot.h"
+#include "tests/render/world_media.h"
 
 namespace {
 
@@ -48,15 +49,7 @@ protected:
         }
         KitTestSetModes(KitTestModes{false, true, true});
         ASSERT_EQ(StartUp(), 0);
-        // The repository's media, wherever the test runs from.
-        const std::string media = std::string(TEST_DATA_DIR) + "/../../media/";
-        circleGImage = KitLoadImage((media + "circle_g.bmp").c_str(), 0);
-        circleGSImage = KitLoadImage((media + "circle_g_s.bmp").c_str(), 0);
-        circleG2Image = KitLoadImage((media + "circle_g2.bmp").c_str(), 0);
-        fighterModel = KitLoadModel((media + "fighter1.mqo").c_str());
-        ASSERT_GE(circleGSImage, 0);
-        ASSERT_GE(circleG2Image, 0);
-        ASSERT_GE(fighterModel, 0);
+        ASSERT_NO_FATAL_FAILURE(LoadWorldMedia());
 
         // The fighter as a game starts it, its guns quiet.
         PlayerShip.position = MakeVec3(0, 500, 0);
