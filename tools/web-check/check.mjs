@@ -36,10 +36,10 @@ const kBarFrameTop = 450;
 // down it every 20 pixels from x 40 to 200.
 const kGaugeFrameTop = 430;
 const kGaugeMiddleRow = 438;
-// The music volume is the options page's fourth row (src/frontend/options_screen.cpp);
+// The music volume is the options page's fifth row (src/frontend/options_screen.cpp);
 // Right raises it by 17 (src/app/options_screen.cpp), from 170 by default
 // (src/persist/settings.h).
-const kMusicRow = 3;
+const kMusicRow = 4;
 const kVolumeStep = 17;
 const kDefaultMusicVolume = 170;
 
@@ -292,13 +292,13 @@ async function titleProblem(page, name) {
 }
 
 // The options page's master volume: ten boxes, lit up to its level, from
-// x 400 every 14 pixels, rows 202..218 (src/frontend/options_screen.cpp).
+// x 400 every 14 pixels, rows 163..179 (src/frontend/options_screen.cpp).
 // Each one's middle is white when the page shows and the volume is full (or
 // outlined, lower), and nothing is drawn there on the title.
 async function optionsShown(page, name) {
   const shot = await shootCanvas(page, name);
   const points = [];
-  for (let i = 0; i < 10; ++i) points.push([400 + i * 14, 203], [405 + i * 14, 210]);
+  for (let i = 0; i < 10; ++i) points.push([400 + i * 14, 164], [405 + i * 14, 171]);
   return share(await pictureColours(page, shot, points), isWhite) >= 0.4;
 }
 
