@@ -180,6 +180,11 @@ bool InsertResult(Records& records, int difficulty, const ResultEntry& entry) {
     const ResultEntry checked = Checked(entry);
     mine.recent.insert(mine.recent.begin(), checked);
     if (mine.recent.size() > static_cast<std::size_t>(kRecentResults)) mine.recent.resize(kRecentResults);
+    // A best needs points: a first game lost without any is listed, not
+    // kept as the total to beat.
+    if (!mine.hasBest && checked.total <= 0) {
+        return false;
+    }
     if (!mine.hasBest) {
         mine.hasBest = true;
         mine.bestTotal = checked.total;

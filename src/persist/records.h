@@ -27,8 +27,8 @@ struct ResultEntry {
 };
 
 struct DifficultyRecords {
-    // False until a result on this difficulty has been kept; the best fields
-    // are then meaningless.
+    // False until a result with points on this difficulty has been kept;
+    // the best fields are then meaningless.
     bool hasBest = false;
     int bestTotal = 0;
     // The best of each over all results kept, which need not be one game's.
@@ -96,8 +96,8 @@ struct RecordOutcome {
 // Puts one game's result into `records`: first in the difficulty's list
 // (keeping ten), and into the best. The entry is checked like a read value
 // (rank clamped, a bad date emptied). True when its total beats every one
-// kept before on that difficulty. A difficulty outside 0..2 changes
-// nothing.
+// kept before on that difficulty; a total of 0 or less is never a best. A
+// difficulty outside 0..2 changes nothing.
 bool InsertResult(Records& records, int difficulty, const ResultEntry& entry);
 
 // Adds one game's result to <dir>/records.toml: under the lock

@@ -81,7 +81,8 @@ TEST_F(RecordsFile, AddResultKeepsTheNewestTenAndTheBest) {
         const char* bestDate;
     };
     const std::vector<Step> steps = {
-        {Entry(1000, "2024-01-01", 1), true, 1000, "2024-01-01"},   // the first is a best
+        {Entry(0, "2023-12-31", 0), false, 0, ""},                  // no points, no best
+        {Entry(1000, "2024-01-01", 1), true, 1000, "2024-01-01"},   // the first with points is
         {Entry(500, "2024-01-02", 4), false, 1000, "2024-01-01"},   // lower, better rank
         {Entry(1000, "2024-01-03", 1), false, 1000, "2024-01-01"},  // a tie is not
         {Entry(2000, "2024-01-04", 0), true, 2000, "2024-01-04"},
@@ -96,7 +97,7 @@ TEST_F(RecordsFile, AddResultKeepsTheNewestTenAndTheBest) {
         EXPECT_EQ(outcome.records, LoadRecords(Dir()));
     }
     const Records records = LoadRecords(Dir());
-    EXPECT_EQ(Totals(records.byDifficulty[1]), (std::vector<int>{2000, 1000, 500, 1000}));
+    EXPECT_EQ(Totals(records.byDifficulty[1]), (std::vector<int>{2000, 1000, 500, 1000, 0}));
     EXPECT_EQ(records.byDifficulty[1].bestRank, 4);
     EXPECT_FLOAT_EQ(records.byDifficulty[1].bestRating, 2000.0f / 30000.0f);
     EXPECT_FALSE(records.byDifficulty[0].hasBest);
