@@ -21,14 +21,15 @@ void DrawRow(int y, const char* label, const char* value) {
     KitDrawText(400, y, value, White(), 0);
 }
 
-// A volume as ten boxes, lit up to its level, and its number.
+// A volume (0..255) as ten boxes, lit up to its level, and its percentage,
+// rounded.
 void DrawVolume(int y, int volume) {
     const int lit = (volume * 10 + 127) / 255;
     for (int i = 0; i < 10; ++i) {
         const int x = 400 + i * 14;
         KitDrawRect(x, y + 4, x + 11, y + 20, White(), i < lit ? 1 : 0);
     }
-    KitDrawTextF(550, y, White(), "%3d", volume);
+    KitDrawTextF(550, y, White(), "%3d%%", (volume * 100 + 127) / 255);
 }
 
 constexpr const char* kKeyLabels[kKeyRows] = {

@@ -134,7 +134,8 @@ std::string FrameStats::Report() const {
     append("frames skipped   %llu of %llu (%.1f %%)\n", static_cast<unsigned long long>(skipped_),
            static_cast<unsigned long long>(steps), steps > 0 ? 100.0 * static_cast<double>(skipped_) / steps : 0.0);
     if (firstFrameMs_ >= 0) {
-        append("first frame      %.0f ms after the program started (to 10 ms)\n", firstFrameMs_);
+        append("first frame      %.0f ms after the program started (the system times a start to about 10 ms)\n",
+               firstFrameMs_);
     }
     return text;
 }
