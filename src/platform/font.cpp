@@ -196,7 +196,10 @@ Glyph Rasterise(char32_t codepoint, int pixelSize, bool antiAliased) {
     if (!SetLineSize(face, pixelSize)) {
         return glyph;
     }
-    const FT_Int32 flags = antiAliased ? FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL
+    // Light hinting for anti-aliased text: IPAGothic's own hints, at the
+    // sizes a line of 12 to 24 pixels gives its em, flatten the underscore
+    // to no rows at all, so that "bad_file_name" read as "bad file name".
+    const FT_Int32 flags = antiAliased ? FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT
                                        : FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
     if (FT_Load_Glyph(face.face, index, flags) != 0) {
         return glyph;

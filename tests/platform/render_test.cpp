@@ -578,6 +578,29 @@ TEST_F(RenderTest, JapaneseTextDrawsInItsColour) {
     EXPECT_EQ(partial, 0) << "monochrome glyphs have no partial pixels";
 }
 
+// Every printable ASCII character (names of files, keys and dates are
+// made of them) leaves ink, and only inside its own cell: its advance wide
+// and the font size tall from the y it is drawn at, give or take the one
+// row that hinting may round a stroke to.
+TEST_F(RenderTest, EveryPrintableAsciiCharacterInksItsOwnCell) {
+    KitSetFontStyle(2);
+    for (const int size : {12, 16, 24}) {
+        KitSetFontSize(size);
+        for (char c = '!'; c <= '~'; ++c) {
+            const char text[2] = {c, 0};
+            KitClearScreen();
+            KitDrawText(100, 100, text, KitRGB(255, 255, 255), 0);
+            const Box ink = Frame().LitBox();
+            const std::string where = std::string("'") + c + "' at size " + std::to_string(size);
+            ASSERT_FALSE(ink.Empty()) << where << " draws nothing";
+            EXPECT_GE(ink.left, 100) << where;
+            EXPECT_LE(ink.right, 100 + KitTextWidth(text, 1, 0) + 1) << where;
+            EXPECT_GE(ink.top, 99) << where;
+            EXPECT_LE(ink.bottom, 100 + size + 1) << where;
+        }
+    }
+}
+
 TEST_F(RenderTest, AntiAliasedTextHasPartialCoverage) {
     KitSetFontSize(32);
     KitSetFontStyle(2);
