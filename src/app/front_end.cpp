@@ -343,7 +343,7 @@ public:
                 return Watch(path, WatchKind::Demo, Watching::Demo);
             }
             demoBroken = true;
-            titleNotice = std::string(Tr("デモを再生できません: ")) + "media/demo.replay: not found";
+            titleNotice = std::string(Tr("デモを再生できません: ")) + Quoted("media/demo.replay") + ": not found";
         }
         UpdateMenuLatches(fe_.cursorGrow);
         return Step::Stay();
@@ -375,7 +375,7 @@ public:
             return Step::Stay();
         }
         if (watching_ != Watching::None) {
-            Watched(std::exchange(watching_, Watching::None), std::exchange(watchProblem_, {}));
+            Watched(std::exchange(watching_, Watching::None), watchedPath_, std::exchange(watchProblem_, {}));
             return Step::Stay();
         }
         // Play has ended: every return to the front end starts afresh,
@@ -388,7 +388,7 @@ public:
 private:
     void Open();
     Step Watch(const std::string& path, WatchKind kind, Watching from);
-    void Watched(Watching from, std::string problem);
+    void Watched(Watching from, const std::string& path, const std::string& why);
 
     FrontEnd fe_;
     bool opening_ = true;
@@ -397,6 +397,7 @@ private:
     bool counted_ = false;
     bool optionsOpen_ = false;
     Watching watching_ = Watching::None;
+    std::string watchedPath_;
     std::string watchProblem_;
 };
 
@@ -429,11 +430,12 @@ void FrontEndScreen::Open() {
 Step FrontEndScreen::Watch(const std::string& path, WatchKind kind, Watching from) {
     const ReplayParse parsed = LoadReplayFile(path);
     if (!parsed.error.empty()) {
-        Watched(from, parsed.error);
+        Watched(from, path, parsed.error);
         UpdateMenuLatches(fe_.cursorGrow);
         return Step::Stay();
     }
     watching_ = from;
+    watchedPath_ = path;
     return Step::Push(MakeReplayViewer(parsed.replay, kind, watchProblem_, [] {
         return std::unique_ptr<Screen>(std::make_unique<FrontEndScreen>());
     }));
@@ -442,12 +444,12 @@ Step FrontEndScreen::Watch(const std::string& path, WatchKind kind, Watching fro
 // After a replay (or a try at one): the keys still held from watching it
 // are not new here, the title's idle clock starts again, and a replay that
 // could not be played, or went astray, is named.
-void FrontEndScreen::Watched(Watching from, std::string problem) {
+void FrontEndScreen::Watched(Watching from, const std::string& path, const std::string& why) {
     SettleLatches(fe_);
-    if (problem.empty()) {
+    if (why.empty()) {
         return;
     }
-    problem = Quoted(problem);
+    const std::string problem = Quoted(path) + ": " + why;
     persist::Report("cannot play the replay " + problem);
     switch (from) {
     case Watching::StartupReplay:

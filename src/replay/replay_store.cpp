@@ -105,19 +105,15 @@ ReplayParse LoadReplayFile(const std::string& path) {
     ReplayParse parsed;
     switch (persist::ReadSmallFile(path, text, error, kMaxReplayBytes)) {
     case persist::ReadStatus::Missing:
-        parsed.error = path + ": no such file";
+        parsed.error = "no such file";
         return parsed;
     case persist::ReadStatus::Failed:
-        parsed.error = path + ": " + error;
+        parsed.error = error;
         return parsed;
     case persist::ReadStatus::Read:
         break;
     }
-    parsed = ParseReplay(text);
-    if (!parsed.error.empty()) {
-        parsed.error = path + ": " + parsed.error;
-    }
-    return parsed;
+    return ParseReplay(text);
 }
 
 std::string SaveReplay(const Replay& replay) {

@@ -17,8 +17,8 @@ inline constexpr int kMaxListedReplays = 100;
 
 std::string ReplayFolder();
 
-// The replay's text at `path`, parsed. `error` names the file and the problem
-// when it cannot be read or is not a whole replay.
+// The replay's text at `path`, parsed. `error` says what is wrong when it
+// cannot be read or is not a whole replay; the caller names the file.
 ReplayParse LoadReplayFile(const std::string& path);
 
 // Saves and prunes; the saved file's path, or "" after one line on stderr.

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "state/game_session.h"
 #include "state/stage_script.h"
 #include "tests/app/game_fixture.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -223,6 +226,30 @@ TEST(GameProgramTest, WatchesRecordingsToTheirEndWithoutADesync) {
         ASSERT_EQ(parsed.error, "");
         EXPECT_GE(ticks, parsed.replay.frames);
     }
+}
+
+// A --replay that cannot be played is named on stderr with the file in
+// quotes and the reason after them, and the run goes on to the title.
+TEST(GameProgramTest, AReplayThatCannotBePlayedIsNamedAndTheTitleFollows) {
+    const std::string path = TestTempPath("shooting3d_not_a.replay").string();
+    std::ofstream(path) << "shooting3d save game\n";
+    struct Case {
+        std::string path;
+        std::string why;
+    };
+    const Case cases[] = {{path, "not a replay of this game"}, {path + ".missing", "no such file"}};
+    for (const Case& c : cases) {
+        GameSession = GameSessionTable{};
+        KitTestSetModes(KitTestHeadless());
+        KitTestSetKeyScript({kNone, kNone, kNone});
+        CommandLine line;
+        line.replayPath = c.path;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunGame(line), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "shooting3d: cannot play the replay \"" + c.path + "\": " + c.why + "\n");
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ int RunSimulator(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (replaying) {
         ReplayParse parsed = LoadReplayFile(options.replayPath);
         if (!parsed.error.empty()) {
-            err << "shooting3d-sim: " << Quoted(parsed.error) << '\n';
+            err << "shooting3d-sim: " << Quoted(options.replayPath) << ": " << parsed.error << '\n';
             return 2;
         }
         replay = std::move(parsed.replay);
