@@ -557,19 +557,24 @@ std::vector<std::string> TextBoxProblems(const std::filesystem::path& playerFold
 }
 
 struct Case {
-    const char* name;
-    const char* language;
+    std::string language;
     bool largeText;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+std::string CaseName(const Case& c) { return c.language + (c.largeText ? "_large_text" : ""); }
 
-constexpr Case kCases[] = {
-    {"Japanese", "ja", false},
-    {"JapaneseLargeText", "ja", true},
-    {"English", "en", false},
-    {"EnglishLargeText", "en", true},
-};
+void PrintTo(const Case& c, std::ostream* out) { *out << CaseName(c); }
+
+// Every language the game speaks, a catalog added included, in both text
+// sizes.
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const std::string& language : GameLanguages()) {
+        cases.push_back({language, false});
+        cases.push_back({language, true});
+    }
+    return cases;
+}
 
 class TextBoxesTest : public ::testing::TestWithParam<Case> {
 protected:
@@ -648,7 +653,7 @@ TEST_P(TextBoxesTest, ALineTooLongLosesItsMiddle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TextBoxesTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Languages, TextBoxesTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& row) { return CaseName(row.param); });
 
 }  // namespace
