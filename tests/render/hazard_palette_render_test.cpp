@@ -29,6 +29,7 @@
 #include "state/particle_groups.h"
 #include "state/player_ship.h"
 #include "state/player_shot.h"
+#include "state/tables.h"
 #include "state/view_options.h"
 #include "tests/render/world_media.h"
 
@@ -188,18 +189,9 @@ protected:
     // main camera's eye is kept ahead of the ship, which hides the reticle
     // until the reticle's element puts the eye where the view is.
     static void ResetScene() {
-        GameSession = GameSessionTable{};
+        ResetAllTables();
         GameSession.stage = 1;
-        CameraRig = CameraRigTable{};
         CameraRig.eye = MakeVec3(0, 0, 1);
-        PlayerShip = PlayerShipTable{};
-        PlayerShot = PlayerShotTable{};
-        Enemy = EnemyTable{};
-        EnemyBullet = EnemyBulletTable{};
-        BossUnit = BossUnitTable{};
-        for (int group = 0; group < ParticleGroupsTable::kGroups; ++group) {
-            std::fill(std::begin(ParticleGroups.life[group]), std::end(ParticleGroups.life[group]), 0);
-        }
         PlayerShip.position = MakeVec3(0, 500, 0);
         PlayerShip.forward = MakeVec3(0, 0, 1);
         PlayerShip.up = MakeVec3(0, 1, 0);
