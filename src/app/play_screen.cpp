@@ -121,6 +121,7 @@ public:
         ChooseFireToggle();
     }
 
+    bool EnterConfirms() const override { return false; }
     bool BeginFrame() override { return !std::exchange(inputTaken_, false); }
 
     Step Update() override {

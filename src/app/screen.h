@@ -61,6 +61,9 @@ public:
     // As a frame begins: whether it begins with a pump. A screen's first
     // frame may go on with the input of the frame that opened it.
     virtual bool BeginFrame() { return true; }
+    // Whether Return confirms as Z does (KitSetEnterConfirms): everywhere
+    // but in play, where the keys are the game's own.
+    virtual bool EnterConfirms() const { return true; }
     // Input, and the step of play where the screen has one.
     virtual Step Update() = 0;
     // The picture of a Drawn frame, up to its presenting.

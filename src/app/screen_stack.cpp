@@ -4,7 +4,10 @@
 
 void ScreenStack::Push(std::unique_ptr<Screen> screen) { screens_.push_back(std::move(screen)); }
 
-bool ScreenStack::BeginFrame() { return Top().BeginFrame(); }
+bool ScreenStack::BeginFrame() {
+    KitSetEnterConfirms(Top().EnterConfirms() ? 1 : 0);
+    return Top().BeginFrame();
+}
 
 Show ScreenStack::Settle(Step step) {
     for (;;) {

@@ -67,6 +67,11 @@ KitKeySet toggleAsked = 0;
 KitKeySet releaseAsked = 0;
 KitKeySet toggling = 0;
 KitKeySet latched = 0;
+// KitSetEnterConfirms; Return or keypad Enter pressed since the last pump,
+// and what the last pump took of that, as for the game's keys.
+bool enterConfirms = false;
+bool enterPressedSincePump = false;
+bool enterTapped = false;
 
 // Key edges, taken once a pump: the keys the game sees (a playback's, or the
 // devices') and the devices' own, at this pump and at the one before.
@@ -132,6 +137,41 @@ SDL_Scancode DefaultScancodeOf(KitKey key) {
 SDL_Scancode ScancodeOf(KitKey key) {
     const int b = bound[static_cast<int>(key)];
     return b > 0 && b < SDL_NUM_SCANCODES ? static_cast<SDL_Scancode>(b) : DefaultScancodeOf(key);
+}
+
+// Return or keypad Enter, when no game key is bound to it.
+bool IsConfirmKey(SDL_Scancode scancode) {
+    if (scancode != SDL_SCANCODE_RETURN && scancode != SDL_SCANCODE_KP_ENTER) {
+        return false;
+    }
+    for (int k = 0; k < kKeyCount; ++k) {
+        if (ScancodeOf(static_cast<KitKey>(k)) == scancode) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EnterHeld() {
+    if (scripted) {
+        return (scriptedKeys & kKitEnterKeyBit) != 0;
+    }
+    if (!keyboardAvailable) {
+        return false;
+    }
+    if (enterTapped) {
+        return true;
+    }
+    if ((SDL_GetModState() & KMOD_ALT) != 0) {
+        return false;
+    }
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    for (const SDL_Scancode scancode : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}) {
+        if (keys[scancode] != 0 && IsConfirmKey(scancode)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Held(const KitPadFrame& pad, KitPadButton button) {
@@ -285,6 +325,9 @@ void InputEvent(const SDL_Event& event) {
         if (event.key.repeat == 0) {
             lastPressed = static_cast<int>(event.key.keysym.scancode);
             anyPressedSincePump = true;
+            if (IsConfirmKey(event.key.keysym.scancode) && (event.key.keysym.mod & KMOD_ALT) == 0) {
+                enterPressedSincePump = true;
+            }
             for (int k = 0; k < kKeyCount; ++k) {
                 if (ScancodeOf(static_cast<KitKey>(k)) == event.key.keysym.scancode) {
                     pressedSincePump |= KitKeyBit(static_cast<KitKey>(k));
@@ -375,6 +418,7 @@ void InputPump(bool runGoesOn) {
     }
     tapped = std::exchange(pressedSincePump, 0);
     anyTapped = std::exchange(anyPressedSincePump, false);
+    enterTapped = std::exchange(enterPressedSincePump, false);
     PumpDevices();
     TakeToggles();
     // The pump that finds the run ended takes nothing the game will see, so
@@ -405,6 +449,9 @@ void InputStop() {
     anyPressedSincePump = false;
     tapped = 0;
     anyTapped = false;
+    enterConfirms = false;
+    enterPressedSincePump = false;
+    enterTapped = false;
     gameEdges = Edges{};
     deviceEdges = Edges{};
     recording = false;
@@ -496,6 +543,9 @@ int KitDeviceKeyDown(KitKey key) {
     if ((kit::padKeys & KitKeyBit(key)) != 0) {
         return 1;
     }
+    if (key == KitKey::Z && kit::enterConfirms && kit::EnterHeld()) {
+        return 1;
+    }
     if (kit::scripted) {
         return (kit::scriptedKeys & KitKeyBit(key)) != 0 ? 1 : 0;
     }
@@ -517,6 +567,8 @@ void KitSetKeyToggle(KitKey key, int flag) {
 }
 
 void KitReleaseKeyToggle(KitKey key) { kit::releaseAsked |= KitKeyBit(key); }
+
+void KitSetEnterConfirms(int flag) { kit::enterConfirms = flag != 0; }
 
 int KitLastInputFromPad() { return kit::lastFromPad ? 1 : 0; }
 
@@ -563,12 +615,13 @@ void KitTestLoseFocus() { kit::pauseRequested = true; }
 
 void KitTestPressScancode(int scancode) { kit::lastPressed = scancode; }
 
-void KitTestTapScancode(int scancode) {
+void KitTestTapScancode(int scancode, bool withAlt) {
     for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event event{};
         event.type = type;
         event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+        event.key.keysym.mod = withAlt ? KMOD_LALT : KMOD_NONE;
         SDL_PushEvent(&event);
     }
 }

@@ -34,6 +34,9 @@ constexpr KitKeySet KitKeyBit(KitKey key) { return KitKeySet{1} << static_cast<i
 // system asked for a pause (focus lost, a controller unplugged).
 constexpr KitKeySet kKitOtherKeyBit = KitKeySet{1} << 30;
 constexpr KitKeySet kKitPauseAskedBit = KitKeySet{1} << 31;
+// In a key script only: Return (or keypad Enter) held, which is no game key
+// of its own but confirms as Z does where KitSetEnterConfirms says so.
+constexpr KitKeySet kKitEnterKeyBit = KitKeySet{1} << 29;
 
 // ---- window and loop -------------------------------------------------------
 
@@ -129,6 +132,12 @@ int KitKeyPressed(KitKey key);
 void KitSetKeyToggle(KitKey key, int flag);
 // Lets the key's latch go at the next pump: released until pressed again.
 void KitReleaseKeyToggle(KitKey key);
+// 1: Return and keypad Enter on the keyboard count as the Z key, the way
+// players confirm in menus, unless the key is bound to a game key or Alt is
+// held (Alt+Enter toggles fullscreen). 0, the start: they are keys like any
+// other the game has no use for. Takes effect at once: set it before the
+// pump whose keys it is for.
+void KitSetEnterConfirms(int flag);
 // 1 when the last key pressed was a game controller's, 0 when it was the
 // keyboard's.
 int KitLastInputFromPad();

@@ -62,8 +62,9 @@ void KitTestLoseFocus();
 // as KitTakePressedScancode can tell.
 void KitTestPressScancode(int scancode);
 // The window's events bring a press and a release of this scancode, taken
-// by the next pump; SDL's keyboard state never sees the key held.
-void KitTestTapScancode(int scancode);
+// by the next pump, with Alt held if asked; SDL's keyboard state never sees
+// the key held.
+void KitTestTapScancode(int scancode, bool withAlt = false);
 // Ticks the script has advanced since it was set.
 int KitTestScriptTick();
 // Closes the window as the user would.

@@ -23,6 +23,7 @@ constexpr KeyName kKeyNames[] = {
     {"M", KitKeyBit(KitKey::M)},
     {"O", KitKeyBit(KitKey::O)},
     {"R", KitKeyBit(KitKey::R)},
+    {"ENTER", kKitEnterKeyBit},
     {"OTHER", kKitOtherKeyBit},
     {"PAUSE", kKitPauseAskedBit},
 };
@@ -100,7 +101,7 @@ KeyScript ParseKeyScript(std::string_view text, int firstLine) {
             }
             if (found == nullptr) {
                 script.error = where + "unknown key " + Quoted(words[w]) +
-                               " (keys: UP DOWN LEFT RIGHT LSHIFT Z X SPACE ESC H M O R OTHER PAUSE)";
+                               " (keys: UP DOWN LEFT RIGHT LSHIFT Z X SPACE ESC H M O R ENTER OTHER PAUSE)";
                 return script;
             }
             step.keys |= found->bit;

@@ -1,6 +1,7 @@
 // The fire toggle (Settings.toggleFire) in whole runs on the headless kit:
 // a press of Z starts the guns and the next stops them in play, while the
-// menus, the pause menu and a replay keep Z's own meaning.
+// menus, the pause menu and a replay keep Z's own meaning. Return confirms
+// as Z does in the menus and the pause menu, and is no gun in play.
 
 #include <string>
 #include <vector>
@@ -140,6 +141,18 @@ TEST(FireToggleTest, TheMenusAfterAGameTakeEachPressOnce) {
 
 // What a toggled game records is Z held while its guns fired, so it plays
 // back exactly with or without the option.
+// The title, the difficulty menu and the pause menu's "title" row are each
+// confirmed with Return; in play Return held for a second fires nothing.
+TEST(FireToggleTest, ReturnConfirmsOutsidePlayAndIsNoGunInIt) {
+    const std::string intoPlayWithReturn = "1 ENTER\n1\n1 ENTER\n61\n";
+    const std::string leaveForTitleWithReturn = "1 ESC\n1\n1 DOWN\n1\n1 DOWN\n1\n1 ENTER\n2\n";
+    const std::string script =
+        intoPlayWithReturn + "10\n60 ENTER\n" + leaveForTitleWithReturn + "30\n" + intoPlayWithReturn + "20\n";
+    const GameRun run = RunGame(false, script);
+    EXPECT_EQ(run.replays.size(), 2U);
+    EXPECT_EQ(run.ShotsIn(0, 75), 0);
+}
+
 TEST(FireToggleTest, AToggledGamePlaysBackFromItsRecordingAlone) {
     const GameRun run = RunGame(true, std::string(kIntoPlay) + "10\n1 Z\n200\n1 Z\n100\n" + kLeaveForTitle);
     ASSERT_EQ(run.replays.size(), 1U);

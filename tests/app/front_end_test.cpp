@@ -20,6 +20,7 @@ constexpr KitKeySet Up = KitKeyBit(KitKey::Up);
 constexpr KitKeySet Down = KitKeyBit(KitKey::Down);
 constexpr KitKeySet Esc = KitKeyBit(KitKey::Escape);
 constexpr KitKeySet H = KitKeyBit(KitKey::H);
+constexpr KitKeySet Enter = kKitEnterKeyBit;
 
 // What a presented frame showed, told by the texts only that screen draws.
 enum Shown { kTitle, kModeScreen, kDifficultyMenu, kStageMenu, kLoading, kPlay, kOther };
@@ -99,6 +100,7 @@ TEST_F(FrontEndTest, MenusFollowTheKeys) {
         {"mode 0: Z on the difficulty menu loads", {Z, N, Down, N, Z}, kLoading, 2, 0},
         {"Esc goes back as X does", {Z, N, Esc}, kModeScreen, 1, 0},
         {"and again, to the title", {Z, N, Esc, N, Esc}, kTitle, 1, 0},
+        {"Return confirms as Z does", {N, Enter, N, Down, N, Enter}, kLoading, 2, 0},
     };
     for (const Walk& walk : walks) {
         SCOPED_TRACE(walk.name);
