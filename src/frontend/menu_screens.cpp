@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/gradient_bars.h"
+#include "frontend/key_hints.h"
 #include "frontend/results.h"
 #include "frontend/text_size.h"
 #include "lang/language.h"
@@ -85,23 +86,27 @@ void DrawRecords(const Records& records) {
     KitSetFontSize(TextSize(24));
 }
 
-// The keys, small, under the prompt: the keyboard's, or the pad's once the
-// last key pressed was a pad's. The band between the name and the prompt
-// stays empty.
+// The keys, small, under the prompt: the keyboard's as bound, or the pad's
+// once the last key pressed was a pad's. The band between the name and the
+// prompt stays empty. Esc opens the menu in play and quits on the title.
 void DrawControls() {
-    constexpr const char* kKeyboard[] = {
-        N_("←↑↓→ 移動　Shift 低速　Z ショット　X チャージ"),
-        N_("Space ポーズ　Esc メニュー　H 遊び方　O 設定　R リプレイ　M 消音"),
-    };
-    constexpr const char* kPad[] = {
-        N_("十字キー・スティック 移動　LB/RB 低速　A ショット　B/X チャージ"),
-        N_("START ポーズ・設定　BACK メニュー　Y 遊び方"),
-    };
-    const char* const* lines = KitLastInputFromPad() != 0 ? kPad : kKeyboard;
+    std::string lines[2];
+    if (KitLastInputFromPad() != 0) {
+        lines[0] = Tr("十字キー・スティック 移動　LB/RB 低速　A ショット　B/X チャージ");
+        lines[1] = Tr("START ポーズ・設定　BACK メニュー　Y 遊び方");
+    } else {
+        lines[0] = KeyHint(N_("←↑↓→ 移動　Shift 低速　Z ショット　X チャージ"),
+                           N_("%s%s%s%s 移動　%s 低速　%s ショット　%s チャージ"),
+                           {KitKey::Left, KitKey::Up, KitKey::Down, KitKey::Right, KitKey::LeftShift, KitKey::Z,
+                            KitKey::X});
+        lines[1] = KeyHint(N_("Space ポーズ　Esc メニュー・終了　H 遊び方　O 設定　R リプレイ　M 消音"),
+                           N_("%s ポーズ　%s メニュー・終了　%s 遊び方　%s 設定　%s リプレイ　%s 消音"),
+                           {KitKey::Space, KitKey::Escape, KitKey::H, KitKey::O, KitKey::R, KitKey::M});
+    }
     const int size = TextSize(kSmallFontSize);
     KitSetFontSize(size);
     for (int i = 0; i < 2; ++i) {
-        DrawCentred(kControlsTop + i * (size + 6), Tr(lines[i]), KitRGB(170, 170, 170));
+        DrawCentred(kControlsTop + i * (size + 6), FitText(lines[i], 640).c_str(), KitRGB(170, 170, 170));
     }
     KitSetFontSize(TextSize(24));
 }
@@ -109,7 +114,8 @@ void DrawControls() {
 // The footer of both menus: the key help, then the cursor bar.
 void DrawMenuFooter(int cursorGrow, int cursorTop) {
     KitSetBlend(kKitBlendAdditive, 255);
-    DrawCentred(450, Tr("↑↓で選んで Ｚで決定  Ｘで戻る"), White());
+    DrawCentred(450, MenuKeysHint(N_("↑↓で選んで Ｚで決定  Ｘで戻る"), N_("%s%sで選んで %sで決定  %sで戻る")).c_str(),
+                White());
     DrawCursorBar(cursorTop, 100, cursorGrow);
 }
 
@@ -150,6 +156,10 @@ void DrawMissingMedia() {
 void DrawCentred(int y, const char* text, KitColor colour) {
     const int width = KitTextWidth(text, static_cast<int>(std::strlen(text)), 0);
     KitDrawText(320 - width / 2, y, text, colour, 0);
+}
+
+std::string MenuKeysHint(const char* asWritten, const char* withNames) {
+    return FitText(KeyHint(asWritten, withNames, {KitKey::Up, KitKey::Down, KitKey::Z, KitKey::X}), 640);
 }
 
 std::string FitText(const std::string& text, int width) {
@@ -197,7 +207,8 @@ void DrawTitleScreen(const Records* records) {
     DrawMissingMedia();
     DrawTitleText();
     const int grey = 225 + Pulse();
-    DrawCentred(300, Tr("Ｚキーでスタート"), KitRGB(grey, grey, grey));
+    DrawCentred(300, KeyHint(N_("Ｚキーでスタート"), N_("%sキーでスタート"), {KitKey::Z}).c_str(),
+                KitRGB(grey, grey, grey));
     DrawControls();
     // The shot ring's cursor is -1 until the first game starts.
     if (PlayerShot.cursor != -1) {

@@ -21,6 +21,9 @@ void DrawCentred(int y, const char* text, KitColor colour);
 // `text` as it fits in `width` pixels at the current font size: whole, or
 // with its middle cut out for "…" (a path keeps its start and its file).
 std::string FitText(const std::string& text, int width);
+// A menu's footer naming Up, Down, Z and X, as bound (KeyHint), within the
+// picture's width.
+std::string MenuKeysHint(const char* asWritten, const char* withNames);
 // The highlights' pulse: a triangle wave over 120 passes, -30..30.
 int Pulse();
 // The cursor bar of a row `height` pixels tall at `top`: brightest at its

@@ -1,5 +1,6 @@
 #include "frontend/options_screen.h"
 
+#include "frontend/key_hints.h"
 #include "frontend/menu_screens.h"
 #include "frontend/text_size.h"
 #include "lang/language.h"
@@ -74,7 +75,10 @@ void DrawOptionsScreen(const Settings& settings, int row, int cursorGrow) {
     }
     KitSetBlend(kKitBlendAdditive, 255);
     DrawCursorBar(kOptionTop + row * kOptionHeight, kOptionHeight, cursorGrow);
-    DrawCentred(450, Tr("↑↓で選んで ←→で変更 Ｚで決定  Ｘで戻る"), White());
+    const std::string keys =
+        KeyHint(N_("↑↓で選んで ←→で変更 Ｚで決定  Ｘで戻る"), N_("%s%sで選んで %s%sで変更 %sで決定  %sで戻る"),
+                {KitKey::Up, KitKey::Down, KitKey::Left, KitKey::Right, KitKey::Z, KitKey::X});
+    DrawCentred(450, FitText(keys, 640).c_str(), White());
 }
 
 void DrawKeysScreen(const Settings& settings, int row, int cursorGrow, bool waiting) {
@@ -95,5 +99,7 @@ void DrawKeysScreen(const Settings& settings, int row, int cursorGrow, bool wait
     KitSetFontSize(TextSize(24));
     KitSetBlend(kKitBlendAdditive, 255);
     DrawCursorBar(kKeyTop + row * kKeyHeight, kKeyHeight, cursorGrow);
-    DrawCentred(450, waiting ? Tr("Escで取り消し") : Tr("↑↓で選んで Ｚで変更  Ｘで戻る"), White());
+    const std::string keys =
+        waiting ? Tr("Escで取り消し") : MenuKeysHint(N_("↑↓で選んで Ｚで変更  Ｘで戻る"), N_("%s%sで選んで %sで変更  %sで戻る"));
+    DrawCentred(450, keys.c_str(), White());
 }

@@ -80,7 +80,8 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
     }
     KitSetFontSize(TextSize(24));
     KitSetBlend(kKitBlendAdditive, 255);
-    DrawCentred(450, Tr("↑↓で選んで Ｚで再生  Ｘで戻る"), White());
+    DrawCentred(450, MenuKeysHint(N_("↑↓で選んで Ｚで再生  Ｘで戻る"), N_("%s%sで選んで %sで再生  %sで戻る")).c_str(),
+                White());
     if (count > 0) {
         DrawCursorBar(kListTop + (selected - first) * kRowHeight, kRowHeight, cursorGrow);
     }

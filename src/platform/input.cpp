@@ -578,6 +578,8 @@ void KitBindKey(KitKey key, int scancode) {
 
 int KitKeyScancode(KitKey key) { return static_cast<int>(kit::ScancodeOf(key)); }
 
+int KitKeyOnItsOwnPlace(KitKey key) { return kit::ScancodeOf(key) == kit::DefaultScancodeOf(key) ? 1 : 0; }
+
 const char* KitScancodeName(int scancode) {
     if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) {
         return "";

@@ -149,6 +149,9 @@ int KitTakePauseRequest();
 // back where it was made to be.
 void KitBindKey(KitKey key, int scancode);
 int KitKeyScancode(KitKey key);
+// 1 while the key is where it was made to be (KitBindKey to 0 or to that
+// same place), so hints can name it as they were written.
+int KitKeyOnItsOwnPlace(KitKey key);
 // The key's name as the keyboard prints it ("Left Shift"); "" for none.
 const char* KitScancodeName(int scancode);
 // The last key pressed on the keyboard since the last call, as a scancode;

@@ -154,7 +154,7 @@ TEST_F(FrontEndTest, TheTitleNamesTheKeysOfTheLastDeviceUsed) {
                          KitPadFrame{true}});
     RunMainLoop();
     const std::vector<Frame> frames = Frames();
-    const std::string keyboard = "Space ポーズ　Esc メニュー　H 遊び方　O 設定　R リプレイ　M 消音";
+    const std::string keyboard = "Space ポーズ　Esc メニュー・終了　H 遊び方　O 設定　R リプレイ　M 消音";
     const std::string pad = "START ポーズ・設定　BACK メニュー　Y 遊び方";
     EXPECT_TRUE(frames[0].HasText(keyboard));
     EXPECT_FALSE(frames[0].HasText(pad));
