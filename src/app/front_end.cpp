@@ -162,9 +162,17 @@ bool HandleInput(FrontEnd& fe) {
     // Esc is X in the menus; on the title it quits.
     const bool x = KeyNewlyPressed(KitKey::X, session.xLatch) || (escape && fe.screen != kTitle);
     switch (fe.screen) {
-    case kTitle:
-        ConfirmOrBack(fe, z, false, kDifficultyMenu, kTitle);
-        if (!z && KitKeyPressed(KitKey::H) != 0) {
+    case kTitle: {
+        // Without its pictures or models the game would fly unseen: it does
+        // not start, and says why.
+        const bool help = !z && KitKeyPressed(KitKey::H) != 0;
+        if ((z || help) && !GameCanBeDrawn()) {
+            titleNotice = Tr("絵のファイルが足りないため、始められません");
+            RaiseCue(Cue::MenuBack);
+        } else {
+            ConfirmOrBack(fe, z, false, kDifficultyMenu, kTitle);
+        }
+        if (help && GameCanBeDrawn()) {
             fe.howToPlay = true;
             fe.screen = kLoading;
             RaiseCue(Cue::MenuConfirm);
@@ -186,6 +194,7 @@ bool HandleInput(FrontEnd& fe) {
             RaiseCue(Cue::MenuConfirm);
         }
         break;
+    }
     case kReplays:
         HandleReplays(fe, z, x);
         break;
@@ -337,7 +346,8 @@ public:
             return Watch(std::exchange(fe_.replayToWatch, {}), WatchKind::Replay, Watching::ListedReplay);
         }
         fe_.idlePasses = fe_.screen == kTitle && KitDeviceAnyKeyDown() == 0 ? fe_.idlePasses + 1 : 0;
-        if (fe_.idlePasses >= kIdlePassesBeforeDemo && demoEnabled && !demoBroken && !PlayingBack()) {
+        if (fe_.idlePasses >= kIdlePassesBeforeDemo && demoEnabled && !demoBroken && !PlayingBack() &&
+            GameCanBeDrawn()) {
             const std::string path = KitMediaFile(kDemoFile);
             if (!path.empty()) {
                 return Watch(path, WatchKind::Demo, Watching::Demo);
@@ -429,8 +439,8 @@ void FrontEndScreen::Open() {
 // where the front end says such things.
 Step FrontEndScreen::Watch(const std::string& path, WatchKind kind, Watching from) {
     const ReplayParse parsed = LoadReplayFile(path);
-    if (!parsed.error.empty()) {
-        Watched(from, path, parsed.error);
+    if (!parsed.error.empty() || !GameCanBeDrawn()) {
+        Watched(from, path, parsed.error.empty() ? "pictures or models are missing" : parsed.error);
         UpdateMenuLatches(fe_.cursorGrow);
         return Step::Stay();
     }

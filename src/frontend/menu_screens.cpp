@@ -1,8 +1,10 @@
 #include "frontend/menu_screens.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/gradient_bars.h"
 #include "frontend/key_hints.h"
@@ -37,6 +39,8 @@ constexpr MenuItem kStages[3] = {
 // The title's own notes (the keys) share one small size, below the prompt
 // and above the last result.
 constexpr int kSmallFontSize = 16;
+// The missing-media lines' width, from x 8 to 8 short of the right edge.
+constexpr int kMissingMediaWidth = 624;
 constexpr int kControlsTop = 340;
 // The records' table, beside the last result's lines (x 200.., y 400..449).
 constexpr int kRecordsLeft = 460;
@@ -133,21 +137,39 @@ void DrawMenu(const char* heading, const MenuItem (&items)[3], int selected, int
     DrawMenuFooter(cursorGrow, selected * 100 + 140);
 }
 
-// A media file the game could not find or read, at the top of the title:
-// the game still runs, but the player learns why something is missing.
+// The media files the game could not find or read, at the top of the title:
+// how many, then as many names as fit (a whole folder missing is dozens),
+// and where they were looked for. The game still runs where it can, and the
+// player learns why something is missing.
 void DrawMissingMedia() {
-    std::string missing = KitMissingMedia();
+    const std::vector<std::string>& missing = KitMissingMedia();
     if (missing.empty()) {
         return;
     }
-    // Japanese fonts draw a backslash as a yen sign.
-    std::replace(missing.begin(), missing.end(), '\\', '/');
     KitSetFontSize(kSmallFontSize);
+    char count[96];
+    std::snprintf(count, sizeof count, Tr("ファイルがありません(%d): "), static_cast<int>(missing.size()));
+    const auto fits = [](const std::string& t) {
+        return KitTextWidth(t.c_str(), static_cast<int>(t.size()), 0) <= kMissingMediaWidth;
+    };
+    std::string line = count;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        // Japanese fonts draw a backslash as a yen sign.
+        std::string name = missing[i];
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const std::string next = line + (i == 0 ? "" : ", ") + name;
+        const bool last = i + 1 == missing.size();
+        if (!fits(last ? next : next + ", …")) {
+            line = i == 0 ? FitText(next, kMissingMediaWidth) : line + ", …";
+            break;
+        }
+        line = next;
+    }
     const KitColor red = KitRGB(255, 110, 90);
-    KitDrawText(8, 6, FitText(Tr("ファイルがありません: ") + missing, 624).c_str(), red, 0);
+    KitDrawText(8, 6, line.c_str(), red, 0);
     KitSetFontSize(12);
-    KitDrawText(8, 8 + kSmallFontSize, FitText(std::string(Tr("探した場所: ")) + KitMediaPlaces(), 624).c_str(), red,
-                0);
+    KitDrawText(8, 8 + kSmallFontSize,
+                FitText(std::string(Tr("探した場所: ")) + KitMediaPlaces(), kMissingMediaWidth).c_str(), red, 0);
     KitSetFontSize(24);
 }
 

@@ -238,12 +238,14 @@ int KitLoadImage(const char* path, int flags);
 // Top-left at (x, y), at the image's own pixel size. Transparent: the image's
 // pure black pixels are not drawn.
 void KitDrawImage(int x, int y, int image, int transparent);
-// 1 when the media file can be found, else 0, and it counts as missing.
+// 1 when the media file can be found, else 0, and it counts as missing
+// (with its line on stderr, as a load's).
 int KitCheckMedia(const char* path);
-// The first media file found missing or broken since KitInit, as the game
-// named it ("media\\fighter1.mqo"); "" when all were there.
-const char* KitMissingMedia();
-// Where that file was looked for, for the player to read: the program's
+// The media files found missing or broken since KitInit, each once, in the
+// order found, as the game named them ("media\\fighter1.mqo"); empty when
+// all were there.
+const std::vector<std::string>& KitMissingMedia();
+// Where they were looked for, for the player to read: the program's
 // folder, the working directory ("./"), the installed share folder; "" when
 // nothing is missing.
 const char* KitMediaPlaces();

@@ -147,10 +147,10 @@ struct UnusableMedia {
 // the name resolves.
 std::optional<UnusableMedia> FindUnusableMedia(std::string_view path);
 // A game without its media still runs, but the player is told why a picture,
-// a model or a sound is missing: one line on stderr. Returns -1, the handle
-// of what failed to load.
+// a model or a sound is missing: one line on stderr, once a file. Returns
+// -1, the handle of what failed to load.
 int ReportMediaFailure(const char* path, const char* reason);
-// Keeps the first missing or broken media file for KitMissingMedia.
+// Keeps a missing or broken media file, once, for KitMissingMedia.
 void NoteMissingMedia(const char* path);
 void ForgetMissingMedia();
 inline constexpr const char* kMediaNotFound =

@@ -58,6 +58,9 @@ constexpr std::uint32_t KitPadBit(KitPadButton button) { return std::uint32_t{1}
 void KitTestSetPadScript(std::vector<KitPadFrame> ticks);
 // The window loses focus, as far as the game can tell: a pause is asked for.
 void KitTestLoseFocus();
+// While set, every media file is looked for and found nowhere, as when the
+// media folder is missing.
+void KitTestHideMedia(bool hide);
 // A key at this place on the keyboard (an SDL scancode) is pressed, as far
 // as KitTakePressedScancode can tell.
 void KitTestPressScancode(int scancode);

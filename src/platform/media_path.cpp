@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +23,13 @@ struct Entry {
     const char* problem = nullptr;
 };
 
+// KitTestHideMedia.
+bool mediaHidden = false;
+
 Entry Look(const std::string& path) {
+    if (mediaHidden) {
+        return Entry{};
+    }
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(FilePath(path), error);
     if (error || !std::filesystem::exists(status)) {
@@ -110,11 +117,30 @@ std::optional<UnusableMedia> FindUnusableMedia(std::string_view path) {
 
 std::string ResolveMediaPath(std::string_view path) { return ResolveMediaPathFrom(BasePath(), path); }
 
+namespace {
+
+// The media files found missing or broken since KitInit, each once, as the
+// game named them, in the order found; and where they were looked for, for
+// the title screen.
+std::vector<std::string> missingMedia;
+std::string places;
+
+bool AlreadyMissing(const char* path) {
+    return std::find(missingMedia.begin(), missingMedia.end(), path) != missingMedia.end();
+}
+
+}  // namespace
+
 // The line names the file the program opened, or for one it could not
 // open, what stands in its place (a folder, say), or for one found nowhere,
-// every path it tried: the game's own names ("media\\x.bmp") are no path on
-// most systems.
+// every folder it tried, each once (run from its own folder, the program's
+// folder is the working directory): the game's own names ("media\\x.bmp")
+// are no path on most systems. A file already said to be missing or broken
+// is not said again.
 int ReportMediaFailure(const char* path, const char* reason) {
+    if (AlreadyMissing(path)) {
+        return -1;
+    }
     const std::vector<std::string> tried = MediaCandidates(BasePath(), path);
     std::string line = "shooting3d: ";
     const bool notFound = std::strcmp(reason, kMediaNotFound) == 0;
@@ -123,8 +149,13 @@ int ReportMediaFailure(const char* path, const char* reason) {
         line += Absolute(inTheWay->path) + ": " + inTheWay->reason;
     } else if (notFound) {
         line += WithSlashes(path) + ": not found; looked for";
-        for (std::size_t i = 0; i < tried.size(); ++i) {
-            line += (i == 0 ? " " : ", ") + Absolute(tried[i]);
+        std::vector<std::string> said;
+        for (const std::string& candidate : tried) {
+            const std::string absolute = Absolute(candidate);
+            if (std::find(said.begin(), said.end(), absolute) == said.end()) {
+                line += (said.empty() ? " " : ", ") + absolute;
+                said.push_back(absolute);
+            }
         }
     } else {
         const std::string opened = ResolveMediaPath(path);
@@ -135,39 +166,43 @@ int ReportMediaFailure(const char* path, const char* reason) {
     return -1;
 }
 
-namespace {
-
-// The first media file found missing or broken since KitInit, and where it
-// was looked for, for the title screen: noted once, read every frame.
-std::string firstMissing;
-std::string places;
-
-}  // namespace
-
 void NoteMissingMedia(const char* path) {
-    if (!firstMissing.empty() || path == nullptr) {
+    if (path == nullptr || AlreadyMissing(path)) {
         return;
     }
-    firstMissing = path;
+    missingMedia.emplace_back(path);
     const std::string base = BasePath();
-    places = base.empty() ? std::string("./") : base + ", ./, " + base + "../share/shooting3d/";
+    // Run from the program's own folder, "./" is that folder again.
+    std::error_code error;
+    const std::filesystem::path workingDir = std::filesystem::current_path(error);
+    const bool runFromBase = !base.empty() && !error && std::filesystem::equivalent(FilePath(base), workingDir, error);
+    if (base.empty()) {
+        places = "./";
+    } else {
+        places = base + (runFromBase ? ", " : ", ./, ") + base + "../share/shooting3d/";
+    }
 }
 
 void ForgetMissingMedia() {
-    firstMissing.clear();
+    missingMedia.clear();
     places.clear();
 }
 
 }  // namespace kit
 
 int KitCheckMedia(const char* path) {
-    if (path == nullptr || kit::ResolveMediaPath(path).empty()) {
-        kit::NoteMissingMedia(path);
+    if (path == nullptr) {
+        return 0;
+    }
+    if (kit::ResolveMediaPath(path).empty()) {
+        kit::ReportMediaFailure(path, kit::kMediaNotFound);
         return 0;
     }
     return 1;
 }
 
-const char* KitMissingMedia() { return kit::firstMissing.c_str(); }
+const std::vector<std::string>& KitMissingMedia() { return kit::missingMedia; }
 
 const char* KitMediaPlaces() { return kit::places.c_str(); }
+
+void KitTestHideMedia(bool hide) { kit::mediaHidden = hide; }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,12 +165,51 @@ TEST_F(FrontEndTest, TheTitleNamesTheKeysOfTheLastDeviceUsed) {
 
 TEST_F(FrontEndTest, TheTitleNamesAMissingMediaFile) {
     Play({N});
-    EXPECT_FALSE(Frames().front().HasText("ファイルがありません: media/no_such_model.mqo"));
+    EXPECT_FALSE(Frames().front().HasText("ファイルがありません(1): media/no_such_model.mqo"));
     TearDown();
     SetUp();
     EXPECT_EQ(KitCheckMedia("media\\no_such_model.mqo"), 0);
     Play({N});
-    EXPECT_TRUE(Frames().front().HasText("ファイルがありません: media/no_such_model.mqo"));
+    EXPECT_TRUE(Frames().front().HasText("ファイルがありません(1): media/no_such_model.mqo"));
+}
+
+// With no media folder at all: each missing file is said once on stderr,
+// the title counts them and names the first few, and neither Z nor H starts
+// a game that could not be drawn; they say why instead.
+TEST_F(FrontEndTest, WithoutItsPicturesTheGameDoesNotStartAndSaysWhy) {
+    TearDown();
+    KitTestHideMedia(true);
+    testing::internal::CaptureStderr();
+    SetUp();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::vector<std::string>& missing = KitMissingMedia();
+    Play({N, Z, N, H, N, Z, N});
+    KitTestHideMedia(false);
+    ASSERT_GE(missing.size(), 8U);
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, end; (end = errors.find('\n', from)) != std::string::npos; from = end + 1) {
+        lines.push_back(errors.substr(from, end - from));
+    }
+    EXPECT_EQ(lines.size(), missing.size()) << errors;
+    for (const char* name : {"circle_g.bmp", "fighter1.mqo", "boss1.mqo"}) {
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&name](const std::string& line) { return line.find(name) != std::string::npos; }),
+                  1)
+            << name;
+    }
+    const std::vector<Frame> frames = Frames();
+    for (const Frame& frame : frames) {
+        EXPECT_EQ(frame.shown, kTitle);
+    }
+    const std::string count = "ファイルがありません(" + std::to_string(missing.size()) + "): ";
+    const auto countLine = std::find_if(frames.front().ops.begin(), frames.front().ops.end(),
+                                        [&count](const KitOp* op) { return op->text.rfind(count, 0) == 0; });
+    ASSERT_NE(countLine, frames.front().ops.end());
+    const std::string& named = (*countLine)->text;
+    EXPECT_EQ(named.rfind(count + "media/circle_g.bmp, media/circle_g_s.bmp, ", 0), 0U) << named;
+    EXPECT_EQ(named.substr(named.size() - 5), ", …") << named;
+    EXPECT_FALSE(frames.front().HasText("絵のファイルが足りないため、始められません"));
+    EXPECT_TRUE(frames.back().HasText("絵のファイルが足りないため、始められません"));
 }
 
 TEST_F(FrontEndTest, FirstStartShowsNoLastResult) {

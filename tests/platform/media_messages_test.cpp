@@ -99,6 +99,27 @@ TEST_F(MediaMessagesTest, AMissingFileListsEveryPathTried) {
     }
 }
 
+// Run from the program's own folder, that folder is the working directory
+// too: it is listed once. A file already said to be missing is not said
+// again, however often it is asked for, and the title's list keeps it once.
+TEST_F(MediaMessagesTest, AMissingFileIsSaidOnceAndEachFolderOnce) {
+    char* sdlBase = SDL_GetBasePath();
+    ASSERT_NE(sdlBase, nullptr);
+    const std::string base = sdlBase;
+    SDL_free(sdlBase);
+    fs::current_path(base);
+    const std::string relative = "media/no_such_image.bmp";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(KitLoadImage("media\\no_such_image.bmp", 0), -1);
+    EXPECT_EQ(KitCheckMedia("media\\no_such_image.bmp"), 0);
+    EXPECT_EQ(KitLoadImage("media\\no_such_image.bmp", 0), -1);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "shooting3d: " + relative + ": not found; looked for " + base + relative + ", " + base +
+                          "../share/shooting3d/" + relative + "\n");
+    EXPECT_EQ(KitMissingMedia(), std::vector<std::string>{"media\\no_such_image.bmp"});
+    EXPECT_EQ(std::string(KitMediaPlaces()), base + ", " + base + "../share/shooting3d/");
+}
+
 // A folder where a file should be is named as such, not as a file found
 // nowhere.
 TEST_F(MediaMessagesTest, AFolderInPlaceOfAFileIsNamedAsAFolder) {
@@ -191,12 +212,16 @@ TEST_F(MediaMessagesTest, DamagedCopiesOfTheGamesFilesAreRefusedInOneLine) {
          "header gives the file size as"},
         {"image whose plane count is broken", "circle_g_s.bmp", [](Bytes& b) { b[26] = 5; }, "5 planes"},
     };
+    // Each damaged copy under a name of its own: a file is said to be broken
+    // once a run.
+    int copy = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes bytes = ReadMedia(c.source);
         ASSERT_FALSE(bytes.empty());
         c.spoil(bytes);
-        const fs::path file = root_ / "media" / ("broken" + fs::path(c.source).extension().string());
+        const fs::path file =
+            root_ / "media" / ("broken" + std::to_string(++copy) + fs::path(c.source).extension().string());
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         testing::internal::CaptureStderr();
         EXPECT_EQ(LoadByExtension(file), -1);
