@@ -128,10 +128,7 @@ int BeginGame(const CommandLine& line, bool keepFiles) {
         return -1;
     }
     if (keepFiles) {
-        SetReplaySink([](const Replay& replay) {
-            SaveReplay(replay);
-            KitFilesChanged();
-        });
+        SetReplaySink(KeepReplay);
         EnableAttractDemo(true);
     }
     if (!line.replayPath.empty()) {

@@ -9,6 +9,7 @@
 #include "app/player_files.h"
 #include "cues/cues.h"
 #include "frontend/options_screen.h"
+#include "frontend/replay_screens.h"
 #include "input/key_latch.h"
 #include "lang/language.h"
 #include "platform/kit.h"
@@ -75,6 +76,9 @@ public:
             DrawKeysScreen(CurrentSettings(), keyRow_, cursorGrow_, waitingForKey_);
         } else {
             DrawOptionsScreen(CurrentSettings(), optionRow_, cursorGrow_);
+        }
+        if (const std::string& problem = PlayerFilesProblem(); !problem.empty()) {
+            DrawOptionsNotice(problem);
         }
         EndMenuPicture(Music::Title);
     }

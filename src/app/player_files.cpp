@@ -22,8 +22,10 @@ struct PlayerFiles {
     int startHeight = 0;
     SoundLevels startLevels;
     Records records;
-    // PlayerFilesProblem's line.
+    // PlayerFilesProblem's line, and which file it is about: the next save
+    // of that file that works takes it away.
     std::string problem;
+    const char* problemFile = nullptr;
 };
 
 PlayerFiles files;
@@ -40,6 +42,28 @@ std::string ProblemLine(RecordProblem problem) {
         return Tr("記録を保存できません: records.toml に書き込めません");
     }
     return {};
+}
+
+// The line about `file` is `line` from now: set when a save fails, cleared
+// when a later one of the same file works.
+void NoteSave(const char* file, std::string line) {
+    if (!line.empty()) {
+        files.problem = std::move(line);
+        files.problemFile = file;
+    } else if (files.problemFile == file) {
+        files.problem.clear();
+        files.problemFile = nullptr;
+    }
+}
+
+constexpr const char* kSettingsFile = "settings";
+constexpr const char* kRecordsFile = "records";
+constexpr const char* kReplayFile = "replay";
+
+void SaveSettingsSaying(const Settings& settings) {
+    const bool saved = SaveSettings(ConfigDir(), settings);
+    NoteSave(kSettingsFile, saved ? std::string() : Tr("設定を保存できません: settings.toml に書き込めません"));
+    KitFilesChanged();
 }
 
 // The choices that change how the game is shown and played by hand, never
@@ -107,8 +131,7 @@ void ClosePlayerFiles() {
     changed.musicVolume = levels.music;
     changed.effectsVolume = levels.effects;
     if (!(changed == files.loaded)) {
-        SaveSettings(ConfigDir(), changed);
-        KitFilesChanged();
+        SaveSettingsSaying(changed);
     }
     files.open = false;
 }
@@ -137,8 +160,7 @@ void KeepQuickChanges() {
         return;
     }
     files.loaded = changed;
-    SaveSettings(ConfigDir(), changed);
-    KitFilesChanged();
+    SaveSettingsSaying(changed);
 }
 
 Settings CurrentSettings() {
@@ -174,8 +196,7 @@ void ChangeSettings(const Settings& settings) {
     files.startFullscreen = settings.fullscreen;
     files.startLevels = CurrentSoundLevels();
     if (files.open) {
-        SaveSettings(ConfigDir(), settings);
-        KitFilesChanged();
+        SaveSettingsSaying(settings);
     }
 }
 
@@ -190,13 +211,20 @@ bool KeepResult(int difficulty, const ResultTallyTable& tally, int rankIndex, bo
     KitFilesChanged();
     if (outcome.saved) {
         files.records = outcome.records;
-        files.problem.clear();
+        NoteSave(kRecordsFile, {});
         return outcome.newBestTotal;
     }
-    if (outcome.problem != RecordProblem::None) {
-        files.problem = ProblemLine(outcome.problem);
-    }
-    return InsertResult(files.records, difficulty, entry);
+    NoteSave(kRecordsFile, ProblemLine(outcome.problem));
+    // Kept for this run's title, but no record is claimed that the file
+    // did not take.
+    InsertResult(files.records, difficulty, entry);
+    return false;
+}
+
+void KeepReplay(const Replay& replay) {
+    const bool saved = !SaveReplay(replay).empty();
+    NoteSave(kReplayFile, saved ? std::string() : Tr("リプレイを保存できません: replays フォルダに書き込めません"));
+    KitFilesChanged();
 }
 
 const std::string& PlayerFilesProblem() { return files.problem; }

@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "persist/records.h"
 #include "persist/settings.h"
+#include "replay/replay_file.h"
 #include "state/result_tally.h"
 
 // Removes what writers killed mid-write left (settings', records' and
@@ -37,8 +38,11 @@ const Records* KeptRecords();
 // Once per finished game, after the tally: adds its result for the
 // difficulty, to the file and to KeptRecords; when the file cannot take it,
 // to KeptRecords alone, for this run. True when it is the best total yet on
-// that difficulty.
+// that difficulty and the file kept it.
 bool KeepResult(int difficulty, const ResultTallyTable& tally, int rankIndex, bool cleared);
-// Why the last result could not be saved, as one short line for the title
-// ("記録を保存できません: ..."); "" when it was, or none has been kept.
+// Each recorded game, as it ends: saved in the replays folder.
+void KeepReplay(const Replay& replay);
+// Why the last save of the settings, the records or a replay did not work,
+// as one short line in the player's language ("記録を保存できません: ...");
+// "" when every file's last save worked.
 const std::string& PlayerFilesProblem();

@@ -103,8 +103,16 @@ void DrawPlaybackMark(const char* label, int speed) {
     KitSetFontSize(24);
 }
 
-void DrawTitleNotice(const std::string& notice) {
+namespace {
+
+void DrawNotice(int y, const std::string& notice) {
     KitSetFontSize(kSmallFontSize);
-    KitDrawText(8, 44, FitText(notice, 624).c_str(), KitRGB(255, 110, 90), 0);
+    KitDrawText(8, y, FitText(notice, 624).c_str(), KitRGB(255, 110, 90), 0);
     KitSetFontSize(24);
 }
+
+}  // namespace
+
+void DrawTitleNotice(const std::string& notice) { DrawNotice(44, notice); }
+
+void DrawOptionsNotice(const std::string& notice) { DrawNotice(6, notice); }

@@ -21,6 +21,8 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
 // A line on the title about something that did not work: a replay that
 // could not be played, a result that could not be saved.
 void DrawTitleNotice(const std::string& notice);
+// The same line above the options page's heading: settings not saved.
+void DrawOptionsNotice(const std::string& notice);
 
 // "REPLAY" or "DEMO" in the top right corner, with the speed above 1.
 void DrawPlaybackMark(const char* label, int speed);

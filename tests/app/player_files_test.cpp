@@ -260,7 +260,8 @@ TEST_F(PlayerFilesTest, AResultTheFileCannotTakeIsKeptForTheRunAndNamed) {
     tally.total = 5000;
     OpenPlayerFiles(line_);
     EXPECT_EQ(PlayerFilesProblem(), "");
-    EXPECT_TRUE(KeepResult(1, tally, 3, true));
+    // The best total yet, but not kept by the file: no record is claimed.
+    EXPECT_FALSE(KeepResult(1, tally, 3, true));
     EXPECT_EQ(PlayerFilesProblem(), "記録を保存できません: records.toml を読めません");
     ASSERT_NE(KeptRecords(), nullptr);
     EXPECT_EQ(KeptRecords()->byDifficulty[1].bestTotal, 5000);
@@ -269,6 +270,57 @@ TEST_F(PlayerFilesTest, AResultTheFileCannotTakeIsKeptForTheRunAndNamed) {
     ClosePlayerFiles();
     std::ifstream in(dir_ / "records.toml", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
+// With a file where the player's folder should be, nothing can be saved:
+// each failure is said on screen in one line (the options page shows the
+// settings' own), a best total the file did not take is no record, and each
+// file's next save that works takes its line away.
+TEST_F(PlayerFilesTest, FilesThatCannotBeSavedAreSaidOnScreenAndClaimNoRecord) {
+    std::filesystem::create_directories(dir_.parent_path());
+    std::ofstream(dir_) << "a file where the player's folder should be";
+    OpenPlayerFiles(line_);
+    ResultTallyTable tally{};
+    tally.total = 5000;
+    EXPECT_FALSE(KeepResult(1, tally, 3, true));
+    ASSERT_NE(KeptRecords(), nullptr);
+    EXPECT_EQ(KeptRecords()->byDifficulty[1].bestTotal, 5000);
+    EXPECT_EQ(PlayerFilesProblem(), "記録を保存できません: records.toml に書き込めません");
+
+    // The mute row, six down, turned on the options page.
+    std::vector<KitKeySet> keys = {N, O, N};
+    for (int row = 0; row < 6; ++row) {
+        keys.insert(keys.end(), {Down, N});
+    }
+    keys.insert(keys.end(), {Right, N, N});
+    KitTestSetModes(KitTestHeadless());
+    ASSERT_EQ(StartUp(), 0);
+    KitTestRecord(true);
+    KitTestSetKeyScript(keys);
+    RunMainLoop();
+    const std::string settingsLine = "設定を保存できません: settings.toml に書き込めません";
+    EXPECT_EQ(PlayerFilesProblem(), settingsLine);
+    bool shown = false;
+    for (const KitOp& op : KitTestOps()) {
+        shown = shown || (op.name == "KitDrawText" && op.text == settingsLine);
+    }
+    EXPECT_TRUE(shown);
+    KitTestRecord(false);
+    KitShutdown();
+
+    KeepReplay(Replay{});
+    const std::string replayLine = "リプレイを保存できません: replays フォルダに書き込めません";
+    EXPECT_EQ(PlayerFilesProblem(), replayLine);
+
+    std::filesystem::remove(dir_);
+    ChangeSettings(CurrentSettings());
+    EXPECT_EQ(PlayerFilesProblem(), replayLine);
+    tally.total = 6000;
+    EXPECT_TRUE(KeepResult(1, tally, 3, true));
+    EXPECT_EQ(PlayerFilesProblem(), replayLine);
+    KeepReplay(Replay{});
+    EXPECT_EQ(PlayerFilesProblem(), "");
+    ClosePlayerFiles();
 }
 
 #if !defined(_WIN32)

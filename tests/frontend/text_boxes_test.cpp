@@ -479,6 +479,10 @@ std::vector<std::string> TextBoxProblems(const std::filesystem::path& playerFold
     on.muted = on.safePalette = on.reduceFlashes = on.toggleFire = on.largeText = true;
     Check(problems, "options", [&] { DrawOptionsScreen(off, 0, kCursorGrowPasses); });
     Check(problems, "options, every choice turned", [&] { DrawOptionsScreen(on, kOptionRows - 1, kCursorGrowPasses); });
+    Check(problems, "options with a settings problem", [&] {
+        DrawOptionsScreen(off, 0, kCursorGrowPasses);
+        DrawOptionsNotice(Tr("設定を保存できません: settings.toml に書き込めません"));
+    });
     Check(problems, "keys", [&] { DrawKeysScreen(off, 0, kCursorGrowPasses, false); });
     Check(problems, "keys waiting for a key", [&] { DrawKeysScreen(off, 6, kCursorGrowPasses, true); });
     Settings longNames = off;
