@@ -268,17 +268,68 @@ TEST_F(FrontEndTest, LoadingShowsSixtyPassesAfterTheResetThenPlayBegins) {
 }
 
 TEST_F(FrontEndTest, ClosingTheWindowEndsTheProgramOnAnyScreen) {
-    const std::vector<std::vector<KitKeySet>> walks = {
-        {N}, {Z}, {Z, N, X}, {Z, N, X, N, Down, N, Z, N, Z}, {Z, N, Z, N, N},
+    constexpr KitKeySet Space = KitKeyBit(KitKey::Space);
+    std::vector<KitKeySet> toPlay = {Z, N, Z};
+    toPlay.resize(70, N);
+    std::vector<KitKeySet> paused = toPlay;
+    paused.insert(paused.end(), {Space, N, N});
+    std::vector<KitKeySet> inEscMenu = toPlay;
+    inEscMenu.insert(inEscMenu.end(), {Esc, N, N});
+    // Each screen told by a text only it draws.
+    struct Case {
+        const char* screen;
+        std::vector<KitKeySet> keys;
+        const char* text;
     };
-    for (const std::vector<KitKeySet>& walk : walks) {
+    const Case cases[] = {
+        {"title", {N}, "Ｚキーでスタート"},
+        {"difficulty menu", {Z}, "難易度を選んでください"},
+        {"mode screen", {Z, N, X}, "3Dシューティング"},
+        {"stage menu", {Z, N, X, N, Down, N, Z, N, Z}, "ステージを選んでください"},
+        {"loading", {Z, N, Z, N, N}, "しばらくお待ちください"},
+        {"play", toPlay, "スタート"},
+        {"paused", paused, "ポーズ中    何かキーを押すと再開します"},
+        {"Esc's menu", inEscMenu, "ゲームに戻る"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
         TearDown();
         GameSession = GameSessionTable{};
+        // The script goes on long after the window closes: only the close
+        // can end the run where it does.
+        std::vector<KitKeySet> keys = c.keys;
+        keys.resize(keys.size() + 200, N);
+        const int closeAt = static_cast<int>(c.keys.size());
+        std::size_t passes = 0;
+        std::size_t passOfTheClose = 0;
+        bool closed = false;
         KitTestSetModes(KitTestHeadless());
-        KitTestSetKeyScript(walk);
-        EXPECT_EQ(RunGame(), 0);
+        KitTestSetKeyScript(keys);
+        KitTestOnTick([&](int tick) {
+            if (tick == closeAt) {
+                KitTestCloseWindow();
+                closed = true;
+                passOfTheClose = passes;
+            }
+        });
+        KitTestRecord(true);
+        // The program as RunGame runs it, with a bound on the passes so that
+        // a close left unheeded fails rather than hangs.
+        ASSERT_EQ(BeginGame({}, false), 0);
+        BeginMainLoop();
+        while (passes < keys.size() && AdvanceFrame()) {
+            ++passes;
+        }
+        EndGame();
+        ASSERT_TRUE(closed);
+        // The pass that closed the window finishes; the next one ends the run.
+        EXPECT_EQ(passes, passOfTheClose + 1) << "the run went on after the close";
+        const std::vector<Frame> frames = Frames();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_TRUE(frames.back().HasText(c.text)) << "closed on another screen";
         KitTestSetModes(KitTestHeadless());
         ASSERT_EQ(StartUp(), 0);
+        KitTestRecord(true);
     }
 }
 

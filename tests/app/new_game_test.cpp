@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/new_game.h"
+#include "platform/kit_test.h"
+#include "player/player_weapons.h"
 #include "state/boss_unit.h"
 #include "state/camera_rig.h"
 #include "state/enemy.h"
@@ -43,36 +45,65 @@ TEST_F(NewGameTest, ShipHitPointsAndParByDifficulty) {
     }
 }
 
-TEST_F(NewGameTest, WritesTheShotEnemyAndBossTables) {
-    PlayerShot.speedByType[2] = 7;  // never written: it keeps whatever it held
+// What a new game writes into the shot, enemy and boss tables is printed
+// every frame of the golden games, which pin each value; what the values do
+// is checked where they act (player_weapons_test, enemies_test). The boss's
+// hit boxes are checked here, by where a shot touches the boss.
+TEST_F(NewGameTest, ABossIsHitInsideItsHullAndWingPodsAndNowhereElse) {
+    KitTestSetModes(KitTestHeadless());
+    ASSERT_EQ(KitInit(), 0);
     ResetNewGame();
-
-    EXPECT_EQ(PlayerShot.cursor, 0);
-    const int lifetimes[4] = {15, 30, 160, 150};
-    const float speeds[4] = {170, 100, 7, 30};
-    for (int type = 0; type < 4; ++type) {
-        EXPECT_EQ(PlayerShot.lifetimeByType[type], lifetimes[type]);
-        EXPECT_EQ(PlayerShot.speedByType[type], speeds[type]);
+    const Vec3 boss = {0, 500, 3000};
+    BossUnit.state[0] = 1;
+    BossUnit.position[0] = boss;
+    // World units from the boss's centre. The boxes follow the model, which
+    // is drawn at twice its size: the hull 240 wide, 120 high about y = 10
+    // and 300 long; the wing pods 80 high about y = 0, out to x = +-350 and
+    // from z = -50 back to -250.
+    struct Case {
+        const char* where;
+        Vec3 offset;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"hull, centre", {0, 10, 0}, true},
+        {"hull, top", {0, 70, 0}, true},
+        {"above the hull", {0, 71, 0}, false},
+        {"hull, keel", {0, -50, 0}, true},
+        {"under the hull", {0, -51, 0}, false},
+        {"hull, nose", {0, 10, 150}, true},
+        {"ahead of the nose", {0, 10, 151}, false},
+        {"hull, tail", {0, 10, -150}, true},
+        {"behind the tail", {0, 10, -151}, false},
+        {"hull, right side", {120, 10, 0}, true},
+        {"beside the hull", {121, 10, 0}, false},
+        {"beside the hull, left", {-121, 10, 0}, false},
+        {"right pod, tip", {350, 0, -150}, true},
+        {"past the right pod", {351, 0, -150}, false},
+        {"left pod, tip", {-350, 0, -150}, true},
+        {"past the left pod", {-351, 0, -150}, false},
+        {"right pod, top", {200, 40, -150}, true},
+        {"above the right pod", {200, 41, -150}, false},
+        {"left pod, bottom", {-200, -40, -150}, true},
+        {"under the left pod", {-200, -41, -150}, false},
+        {"right pod, front", {200, 0, -50}, true},
+        {"ahead of the right pod", {200, 0, -49}, false},
+        {"left pod, back", {-200, 0, -250}, true},
+        {"behind the left pod", {-200, 0, -251}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        BossUnit.hitPoints[0] = 1000;
+        for (int& life : PlayerShot.life) {
+            life = 0;
+        }
+        // A gun shot is tested where it starts its frame.
+        const int slot = SpawnPlayerShot(0, AddVec3(boss, c.offset), MakeVec3(0, 0, 1));
+        UpdatePlayerShots();
+        EXPECT_EQ(BossUnit.hitPoints[0], c.hit ? 999 : 1000);
+        EXPECT_EQ(PlayerShot.life[slot] <= 0, c.hit) << "a shot that hits is spent";
     }
-    const int hitPoints[3] = {3, 15, 15};
-    const int points[3] = {100, 300, 400};
-    for (int kind = 0; kind < 3; ++kind) {
-        EXPECT_EQ(Enemy.sizeByKind[kind], 200);
-        EXPECT_EQ(Enemy.hitPointsByKind[kind], hitPoints[kind]);
-        EXPECT_EQ(Enemy.pointsByKind[kind], points[kind]);
-    }
-
-    EXPECT_EQ(BossUnit.hitPoints[0], 1000);
-    EXPECT_EQ(BossUnit.maxHitPoints[0], 1000);
-    EXPECT_EQ(BossUnit.scale[0], 2.0f);
-    // The boxes are stored scaled by the boss's scale, like its model.
-    ExpectVec(BossUnit.hitBoxOffset[0][0], {0, 10, 0});
-    ExpectVec(BossUnit.hitBoxSize[0][0], {240, 120, 300});
-    ExpectVec(BossUnit.hitBoxOffset[0][1], {200, 0, -150});
-    ExpectVec(BossUnit.hitBoxSize[0][1], {300, 80, 200});
-    ExpectVec(BossUnit.hitBoxOffset[0][2], {-200, 0, -150});
-    ExpectVec(BossUnit.hitBoxSize[0][2], {300, 80, 200});
-    ExpectVec(BossUnit.hitBoxSize[0][3], {0, 0, 0});
+    KitShutdown();
 }
 
 TEST_F(NewGameTest, WithoutAStageTheBossAndItsBonusAreLeftOut) {

@@ -10,6 +10,7 @@
 #include "app/new_game.h"
 #include "platform/kit_test.h"
 #include "state/game_session.h"
+#include "state/player_ship.h"
 #include "state/player_shot.h"
 #include "state/result_tally.h"
 #include "tests/app/game_fixture.h"
@@ -21,6 +22,7 @@ constexpr KitKeySet Z = KitKeyBit(KitKey::Z);
 constexpr KitKeySet X = KitKeyBit(KitKey::X);
 constexpr KitKeySet Up = KitKeyBit(KitKey::Up);
 constexpr KitKeySet Down = KitKeyBit(KitKey::Down);
+constexpr KitKeySet Right = KitKeyBit(KitKey::Right);
 constexpr KitKeySet Esc = KitKeyBit(KitKey::Escape);
 const char* const kPauseLine = "ポーズ中    何かキーを押すと再開します";
 const char* const kMenuFirstItem = "ゲームに戻る";
@@ -55,38 +57,47 @@ protected:
 TEST_F(PauseMenuTest, EscPausesUnderAMenuAndEachChoiceDoesWhatItSays) {
     struct Case {
         const char* choice;
-        std::vector<KitKeySet> keys;
-        // After the run: a stage in progress, its clock, and whether the
+        // The keys after the pausing Esc.
+        std::vector<KitKeySet> menuKeys;
+        // After the run: the stage's clock, whether the fighter is still
+        // where Right took it, whether the title was shown, and whether the
         // loop ended before the script did.
-        int stage;
-        int maxStageFrames;
+        int stageFrames;
+        bool shipKept;
+        bool titleShown;
         bool quitEarly;
     };
-    // Ten frames of play, Esc, then the menu's keys, then ten idle frames.
+    // Ten passes of play holding Right, Esc, the menu's keys, then thirty
+    // idle passes. The pass of the Esc plays its frame, so the paused game
+    // reads 11: a resumed game counts on from there to 43, a restarted one
+    // from 0 to 32, a game left for the title or quit stays at 11. The
+    // menu's first pass takes no input, so the N after the pausing Esc is
+    // never read: an Esc right after it would be the same press.
     const Case cases[] = {
-        {"Esc again resumes", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, N, Esc, N}, 10), 1, 30, false},
-        {"X resumes", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, X, N}, 10), 1, 30, false},
-        {"the first item resumes", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, Z, N}, 10), 1, 30, false},
-        {"restart", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, Down, N, Z, N}, 10), 1, 12, false},
-        {"back to the title", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, Down, N, Down, N, Z, N}, 10), 1, 0,
-         false},
-        {"quit, the cursor wrapping up to it", Keys({N, N, N, N, N, N, N, N, N, N, Esc, N, Up, N, Z, N}, 10), 1, 30,
-         true},
+        {"Esc again resumes", {N, N, Esc, N}, 43, true, false, false},
+        {"X resumes", {N, X, N}, 43, true, false, false},
+        {"the first item resumes", {N, Z, N}, 43, true, false, false},
+        {"restart", {N, Down, N, Z, N}, 32, false, false, false},
+        {"back to the title", {N, Down, N, Down, N, Z, N}, 11, true, true, false},
+        {"quit, the cursor wrapping up to it", {N, Up, N, Z, N}, 11, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         TearDown();
         SetUp();
         BeginPlay();
-        Run(c.keys);
-        EXPECT_EQ(TextsDrawn(kMenuFirstItem) > 0, true);
+        std::vector<KitKeySet> keys(10, Right);
+        keys.push_back(Esc);
+        keys.insert(keys.end(), c.menuKeys.begin(), c.menuKeys.end());
+        keys.resize(keys.size() + 30, N);
+        Run(keys);
+        EXPECT_GT(TextsDrawn(kMenuFirstItem), 0);
         EXPECT_EQ(TextsDrawn(kPauseLine), 0) << "the menu stands in for the pause line";
         EXPECT_EQ(GameSession.paused, 0);
-        EXPECT_EQ(KitTestScriptTick() < static_cast<int>(c.keys.size()), c.quitEarly);
-        if (c.maxStageFrames > 0) {
-            EXPECT_LE(GameSession.stageFrames, c.maxStageFrames);
-            EXPECT_GT(GameSession.stageFrames, 0);
-        }
+        EXPECT_EQ(KitTestScriptTick() < static_cast<int>(keys.size()), c.quitEarly);
+        EXPECT_EQ(GameSession.stageFrames, c.stageFrames);
+        EXPECT_EQ(PlayerShip.position.x > 0, c.shipKept) << "x " << PlayerShip.position.x;
+        EXPECT_EQ(TextsDrawn("Ｚキーでスタート") > 0, c.titleShown);
     }
 }
 

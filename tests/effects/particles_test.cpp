@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <deque>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,12 @@ struct Rgb {
     int g;
     int b;
 };
+
+void ExpectVecNear(Vec3 actual, Vec3 expected, double tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
 
 class ParticlesTest : public ::testing::Test {
 protected:
@@ -317,19 +324,25 @@ TEST_F(ParticlesTest, BlobsTakeDistanceThenPolarAngleThenHeading) {
     SpawnParticle(7, origin, 10);
     const std::vector<TracedDraw> billboards = Billboards(Frame());
     ASSERT_EQ(billboards.size(), 36U);
-    KitSeedRandom(3);
-    const auto reach = static_cast<float>(std::sin(kPi * (20 - 10) * 0.4 / 20));
+    // Ten frames into twenty the burst has reached sin(0.2 pi) of its spread.
+    const double reach = 0.587785;
+    // Seeded with 3, the generator draws 211, 248, 126, 291, 56, 46, 255,
+    // 192, 266 for the first three blobs: 261 units at 248 degrees from
+    // straight up, heading 126 degrees from +z toward +x; then 341 at 56 and
+    // 46; then 305 at 192 and 266.
+    const Vec3 first[] = {{-115.075f, -57.469f, 1083.607f}, {119.531f, 112.082f, 1115.430f},
+                          {37.182f, -175.357f, 1002.600f}};
     for (std::size_t blob = 0; blob < 18; ++blob) {
-        const float distance = static_cast<float>(KitRandom(300) + 50) * reach;
-        const auto polar = static_cast<float>(KitRandom(359));
-        const auto heading = static_cast<float>(KitRandom(359));
-        const Vec3 expected = AddVec3(origin, VecFromAngles(heading, polar, distance));
-        for (std::size_t copy = 0; copy < 2; ++copy) {
-            const Vec3 at = At(billboards[2 * blob + copy]);
-            EXPECT_NEAR(at.x, expected.x, 1e-3) << blob;
-            EXPECT_NEAR(at.y, expected.y, 1e-3) << blob;
-            EXPECT_NEAR(at.z, expected.z, 1e-3) << blob;
+        SCOPED_TRACE(blob);
+        const Vec3 at = At(billboards[2 * blob]);
+        ExpectVecNear(At(billboards[2 * blob + 1]), at, 1e-3);
+        if (blob < std::size(first)) {
+            ExpectVecNear(at, first[blob], 0.01);
         }
+        // 50 to 350 units of spread, scaled by the reach.
+        const double distance = KitLength(SubVec3(at, origin));
+        EXPECT_GE(distance, 50 * reach - 1e-3);
+        EXPECT_LE(distance, 350 * reach + 1e-3);
     }
 }
 

@@ -256,14 +256,11 @@ TEST_F(EnemyBulletTest, ABulletThatRunsOutIsNotHitTestedInTheSameFrame) {
 }
 
 TEST_F(EnemyBulletTest, HomingBulletsLeaveATrailAndTurnTowardAJitteredShip) {
+    // Seeded with 12345, KitRandom(3599) draws 2569, 608, then 1525. The
+    // first two are the jitter's tenths of a degree: polar 256 and yaw 60 in
+    // whole degrees (256.9 and 60.8 would turn the bullet about 6e-5
+    // further), 50 units from the ship's centre.
     constexpr std::uint32_t kSeed = 12345;
-    KitSeedRandom(kSeed);
-    const int polarTenths = KitRandom(3599);
-    const int yawTenths = KitRandom(3599);
-    const int afterBothDraws = KitRandom(3599);
-    // Real division would turn these by a fraction of a degree.
-    ASSERT_NE(polarTenths % 10, 0);
-    ASSERT_NE(yawTenths % 10, 0);
 
     // The aim, about 2000 units long against the heading's 9999, turns the
     // bullet enough for the jitter to show in its new direction.
@@ -274,7 +271,7 @@ TEST_F(EnemyBulletTest, HomingBulletsLeaveATrailAndTurnTowardAJitteredShip) {
     ASSERT_EQ(slot, 0);
     KitSeedRandom(kSeed);
     UpdateEnemyBullets();
-    EXPECT_EQ(KitRandom(3599), afterBothDraws);
+    EXPECT_EQ(KitRandom(3599), 1525) << "two draws, and only two";
 
     const Vec3 start = {-300, 900, 1999};
     ASSERT_EQ(LiveParticles(kTrailGroup), 5);
@@ -286,13 +283,11 @@ TEST_F(EnemyBulletTest, HomingBulletsLeaveATrailAndTurnTowardAJitteredShip) {
         EXPECT_EQ(ParticleGroups.life[kTrailGroup][i], 4);
     }
 
-    const Vec3 jitter =
-        VecFromAngles(static_cast<float>(yawTenths / 10), static_cast<float>(polarTenths / 10), 50);
-    const Vec3 aim = SubVec3(AddVec3(kShip, jitter), start);
-    const Vec3 direction = KitNormalize(AddVec3(aim, ScaleVec3(kAway, 9999)));
-    ExpectFloatEq(EnemyBullet.direction[slot], direction);
+    // Toward (100, 400, 0) + 50 (sin 60 sin 256, cos 256, cos 60 sin 256),
+    // weighed against 9999 of the old heading, +z.
+    ExpectNear(EnemyBullet.direction[slot], {0.0447471f, -0.0640106f, 0.9969455f}, 2e-6f);
     EXPECT_NEAR(KitLength(EnemyBullet.direction[slot]), 1.0f, 1e-6f);
-    ExpectFloatEq(EnemyBullet.position[slot], AddVec3(start, ScaleVec3(direction, 50)));
+    ExpectNear(EnemyBullet.position[slot], {-297.7626f, 896.7995f, 2048.8473f}, 1e-3f);
     EXPECT_EQ(EnemyBullet.framesToImpact[slot], 0);
 }
 

@@ -58,55 +58,48 @@ KitOp GreenLine(int x1, int y1, int x2, int y2) {
     return {"KitDrawLine", {double(x1), double(y1), double(x2), double(y2), double(kGreen), 1}, ""};
 }
 
-// The page grid at font size 24 and the fighter's projected position.
-struct Layout {
-    int w;  // "～"
-    int s;  // " "
-    int px;
-    int py;
-};
+// Where the pages put things, pixels, with IPAGothic at 24 pixels: a
+// full-width character 24 wide, a half-width one 12. Each reading sits 10
+// pixels above the text it reads, over its kanji's column.
 
-std::vector<KitOp> TitlePage(Layout g) {
-    return {Text(100, 10, "～遊び方～"), Reading(g.w + 100, 0, "あそ"), Reading(3 * g.w + 100, 0, "かた")};
+std::vector<KitOp> TitlePage() {
+    return {Text(100, 10, "～遊び方～"), Reading(124, 0, "あそ"), Reading(172, 0, "かた")};
 }
 
-std::vector<KitOp> MovingPage(Layout g, KitColor up, KitColor left, KitColor down, KitColor right) {
-    const int w = g.w;
-    const int s = g.s;
+// The arrow keys as on a keyboard: Up over Down, Left and Right beside Down,
+// each cap 24 pixels square and half a character apart.
+std::vector<KitOp> MovingPage(KitColor up, KitColor left, KitColor down, KitColor right) {
     return {
         Text(0, 44, "　↑"),
         Text(0, 68, "←↓→"),
         Text(0, 56, "　　　 で 動きます。"),
-        Text(12 * w, 124, "動かしてみましょう", kYellow),
-        Box(13 * w + s, 172, 14 * w + s, 196, up),
-        Box(12 * w, s + 196, 13 * w, s + 220, left),
-        Box(13 * w + s, s + 196, 14 * w + s, s + 220, down),
-        Box(14 * w + 2 * s, s + 196, 15 * w + 2 * s, s + 220, right),
-        Text(12 * w, 172, "　 ↑", kBlack),
-        Text(12 * w, s + 196, "← ↓ →", kBlack),
-        Reading(2 * s + 4 * w, 46, "うご"),
-        Reading(12 * w, 114, "うご", kYellow),
+        Text(288, 124, "動かしてみましょう", kYellow),
+        Box(324, 172, 348, 196, up),
+        Box(288, 208, 312, 232, left),
+        Box(324, 208, 348, 232, down),
+        Box(360, 208, 384, 232, right),
+        Text(288, 172, "　 ↑", kBlack),
+        Text(288, 208, "← ↓ →", kBlack),
+        Reading(120, 46, "うご"),
+        Reading(288, 114, "うご", kYellow),
     };
 }
 
-std::vector<KitOp> SlowMovementPage(Layout g, KitColor key) {
-    const int w = g.w;
-    const int s = g.s;
+std::vector<KitOp> SlowMovementPage(KitColor key) {
     return {
         Text(0, 36, "Shiftキーを押すと、ゆっくり動けます。"),
         Text(0, 136, "押してみましょう", kYellow),
-        Box(5, 160, 9 * s + 5, 190, key),
+        Box(5, 160, 113, 190, key),
         Text(10, 160, "Shift", kBlack, 16),
         Text(10, 175, "↑", kBlack, 16),
-        Reading(s, 26, "シフト"),
-        Reading(5 * s + 3 * w, 26, "お"),
-        Reading(5 * s + 11 * w, 26, "うご"),
+        Reading(12, 26, "シフト"),
+        Reading(132, 26, "お"),
+        Reading(324, 26, "うご"),
         Reading(0, 126, "お", kYellow),
     };
 }
 
-std::vector<KitOp> FiringPage(Layout g, KitColor key) {
-    const int w = g.w;
+std::vector<KitOp> FiringPage(KitColor key) {
     return {
         Text(0, 36, "Ｚキーで、弾を撃ちます。"),
         Text(0, 136, "撃ってみましょう", kYellow),
@@ -114,72 +107,68 @@ std::vector<KitOp> FiringPage(Layout g, KitColor key) {
         Text(10, 160, "Ｚ", kBlack, 16),
         Text(10, 178, "  つ", kBlack, 12),
         Reading(0, 26, "ゼット"),
-        Reading(5 * w, 26, "たま"),
-        Reading(7 * w, 26, "う"),
+        Reading(120, 26, "たま"),
+        Reading(168, 26, "う"),
         Reading(0, 126, "う", kYellow),
     };
 }
 
-std::vector<KitOp> EnemiesFirePage(Layout g) {
-    const int w = g.w;
+std::vector<KitOp> EnemiesFirePage() {
     return {
         Text(0, 36, "敵も、弾を撃ってきます。"),
         Text(0, 136, "避けてみましょう", kYellow),
         Reading(0, 26, "てき"),
-        Reading(3 * w, 26, "たま"),
-        Reading(5 * w, 26, "う"),
+        Reading(72, 26, "たま"),
+        Reading(120, 26, "う"),
         Reading(0, 126, "よ", kYellow),
     };
 }
 
-std::vector<KitOp> TargetMarksPage(Layout g) {
-    const int w = g.w;
-    const int r = 2 * w + 20;
-    const int b = 2 * w + 110;
+// The mark: a square two characters (48 pixels) on a side, its corner at
+// (20, 110), with both diagonals.
+std::vector<KitOp> TargetMarksPage() {
     return {
         Text(0, 36, "弾が飛んでくるところには、"),
         Text(0, 86, "　↓　こんなマークがつきます。"),
-        GreenLine(20, 110, r, 110),
-        GreenLine(r, 110, r, b),
-        GreenLine(r, b, 20, b),
-        GreenLine(20, b, 20, 110),
-        GreenLine(20, 110, r, b),
-        GreenLine(r, 110, 20, b),
+        GreenLine(20, 110, 68, 110),
+        GreenLine(68, 110, 68, 158),
+        GreenLine(68, 158, 20, 158),
+        GreenLine(20, 158, 20, 110),
+        GreenLine(20, 110, 68, 158),
+        GreenLine(68, 110, 20, 158),
         Reading(0, 26, "たま"),
-        Reading(2 * w, 26, "と"),
+        Reading(48, 26, "と"),
     };
 }
 
-KitOp CoreTag(Layout g, KitColor colour) {
-    return Box(g.px - g.s, g.py + 20, g.px - g.s + 3 * g.w, g.py + 44, colour);
-}
-KitOp CoreLabel(Layout g) { return Text(g.px - g.s, g.py + 20, "↑ここ", kBlack); }
+// The tag under the fighter seen at (px, py): three characters wide, from
+// half a character left of it, 20 to 44 pixels below it.
+KitOp CoreTag(int px, int py, KitColor colour) { return Box(px - 12, py + 20, px + 60, py + 44, colour); }
+KitOp CoreLabel(int px, int py) { return Text(px - 12, py + 20, "↑ここ", kBlack); }
 
-std::vector<KitOp> GrazingPage(Layout g, KitColor tag) {
-    const int w = g.w;
+std::vector<KitOp> GrazingPage(int px, int py, KitColor tag) {
     return {
         Text(0, 36, "弾は、かするだけなら平気ですが、"),
         Text(0, 86, "青い丸に当たるとＨＰがへります。"),
         Text(20, 425, "↓ＨＰ"),
-        CoreTag(g, tag),
-        CoreLabel(g),
+        CoreTag(px, py, tag),
+        CoreLabel(px, py),
         Reading(0, 26, "たま"),
-        Reading(10 * w, 26, "へいき"),
+        Reading(240, 26, "へいき"),
         Reading(0, 76, "あお"),
-        Reading(2 * w, 76, "まる"),
-        Reading(4 * w, 76, "あ"),
+        Reading(48, 76, "まる"),
+        Reading(96, 76, "あ"),
     };
 }
 
-std::vector<KitOp> GoalPage(Layout g) {
-    const int w = g.w;
+std::vector<KitOp> GoalPage() {
     return {
         Text(0, 36, "ＨＰがなくならないように気をつけて、"),
         Text(0, 86, "たくさん敵を倒しましょう。"),
         Text(20, 425, "↓ＨＰ"),
-        Reading(12 * w, 26, "き"),
-        Reading(4 * w, 76, "てき"),
-        Reading(6 * w, 76, "たお"),
+        Reading(288, 26, "き"),
+        Reading(96, 76, "てき"),
+        Reading(144, 76, "たお"),
     };
 }
 
@@ -193,12 +182,10 @@ protected:
         ASSERT_EQ(StartUp(), 0);
         const Vec3 eye = MakeVec3(0, 1133, -700);
         KitSetCamera(eye, AddVec3(eye, VecFromAngles(0, 120, 1)), VecFromAngles(0, 30, 1));
+        // The layouts above are IPAGothic's.
         KitSetFontSize(24);
-        w_ = KitTextWidth("～", 2, 0);
-        s_ = KitTextWidth(" ", 1, 0);
-        // Layouts that collapse to zero widths would prove nothing.
-        ASSERT_GT(s_, 0);
-        ASSERT_GT(w_, s_);
+        ASSERT_EQ(KitTextWidth("～", 2, 0), 24);
+        ASSERT_EQ(KitTextWidth(" ", 1, 0), 12);
         KitTestRecord(true);
     }
     void TearDown() override {
@@ -224,18 +211,19 @@ protected:
         return draws;
     }
 
-    Layout Here() const {
+    // Where the fighter is seen, pixels.
+    static void FighterOnScreen(int& px, int& py) {
         const Vec3 ship = KitWorldToScreen(PlayerShip.position);
-        return {w_, s_, static_cast<int>(ship.x), static_cast<int>(ship.y)};
+        px = static_cast<int>(ship.x);
+        py = static_cast<int>(ship.y);
     }
-
-    int w_ = 0;
-    int s_ = 0;
 };
 
 TEST_F(HowToPlayPagesTest, EachPageDrawsItsTextsBoxesAndMarks) {
     PlayerShip.position = MakeVec3(300, 600, 0);
-    const Layout g = Here();
+    int px = 0;
+    int py = 0;
+    FighterOnScreen(px, py);
     const KitColor W = kWhite;
     const KitColor Y = kYellow;
     struct Case {
@@ -245,19 +233,19 @@ TEST_F(HowToPlayPagesTest, EachPageDrawsItsTextsBoxesAndMarks) {
         std::vector<KitOp> draws;
     };
     const Case cases[] = {
-        {"title", -1, {}, TitlePage(g)},
-        {"moving, nothing pressed", -2, {0, 0, 0, 0}, MovingPage(g, W, W, W, W)},
-        {"moving, Up and Left pressed", -2, {1, 0, 0, 1}, MovingPage(g, Y, Y, W, W)},
-        {"moving, Down and Right pressed", -2, {0, 1, 1, 0}, MovingPage(g, W, W, Y, Y)},
-        {"slow movement", -3, {0, 0, 0, 0}, SlowMovementPage(g, W)},
-        {"slow movement, Shift pressed", -3, {1, 0, 0, 0}, SlowMovementPage(g, Y)},
+        {"title", -1, {}, TitlePage()},
+        {"moving, nothing pressed", -2, {0, 0, 0, 0}, MovingPage(W, W, W, W)},
+        {"moving, Up and Left pressed", -2, {1, 0, 0, 1}, MovingPage(Y, Y, W, W)},
+        {"moving, Down and Right pressed", -2, {0, 1, 1, 0}, MovingPage(W, W, Y, Y)},
+        {"slow movement", -3, {0, 0, 0, 0}, SlowMovementPage(W)},
+        {"slow movement, Shift pressed", -3, {1, 0, 0, 0}, SlowMovementPage(Y)},
         // [1] is the spawned target, not a key.
-        {"firing", -4, {0, 1, 0, 0}, FiringPage(g, W)},
-        {"firing, Z pressed", -4, {1, 1, 0, 0}, FiringPage(g, Y)},
-        {"enemies fire", -5, {42, 1, 0, 0}, EnemiesFirePage(g)},
-        {"target marks", -6, {}, TargetMarksPage(g)},
-        {"grazing and the core", -7, {}, GrazingPage(g, W)},
-        {"the goal", -8, {}, GoalPage(g)},
+        {"firing", -4, {0, 1, 0, 0}, FiringPage(W)},
+        {"firing, Z pressed", -4, {1, 1, 0, 0}, FiringPage(Y)},
+        {"enemies fire", -5, {42, 1, 0, 0}, EnemiesFirePage()},
+        {"target marks", -6, {}, TargetMarksPage()},
+        {"grazing and the core", -7, {}, GrazingPage(px, py, W)},
+        {"the goal", -8, {}, GoalPage()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,9 +296,11 @@ TEST_F(HowToPlayPagesTest, GrazingPageTagBlinksUnderTheFighter) {
         SCOPED_TRACE(testing::Message() << c.ship.x << ", " << c.ship.y << " at frame " << c.frameCounter);
         PlayerShip.position = c.ship;
         GameSession.frameCounter = c.frameCounter;
-        const Layout g = Here();
+        int px = 0;
+        int py = 0;
+        FighterOnScreen(px, py);
         const std::vector<KitOp> draws = Draw(-7);
-        const std::vector<std::string> expectedTag = {Describe(CoreTag(g, c.colour)), Describe(CoreLabel(g))};
+        const std::vector<std::string> expectedTag = {Describe(CoreTag(px, py, c.colour)), Describe(CoreLabel(px, py))};
         std::vector<std::string> tag;
         for (const KitOp& op : draws) {
             if (op.name == "KitDrawRect" || op.text == "↑ここ") {

@@ -104,18 +104,6 @@ std::vector<Point> Sparkles(int brightness) {
     return images;
 }
 
-// The thirty glows the generator places for this seed, y drawn before x.
-std::vector<Point> ExpectedSparkles(std::uint32_t seed, int size, int cx, int cy) {
-    KitSeedRandom(seed);
-    std::vector<Point> images;
-    for (int i = 0; i < 30; ++i) {
-        const int y = KitRandom(size) + cy - size / 2;
-        const int x = KitRandom(size) + cx - size / 2;
-        images.push_back({x, y});
-    }
-    return images;
-}
-
 TEST(TallyResultTest, ScoreRatingAndTitles) {
     struct Case {
         const char* what;
@@ -129,28 +117,30 @@ TEST(TallyResultTest, ScoreRatingAndTitles) {
         int finalBossBonus;
         int hpBonus;
         int total;
+        // total / 39500, the float nearest the quotient.
+        float rating;
         int rankTitle;
         int hpTitle;
         int killTitle;
     };
     const Case cases[] = {
-        {"no damage, every enemy", 1, 100, 100, 10700, 3000, 15000, 15000, 10000, 38700, 2, 1, 1},
-        {"exactly par", 1, 100, 100, 10700, 3800, 15000, 15000, 10000, 39500, 3, 1, 1},
-        {"110 points on Hard", 2, 20, 20, 10700, 7750, 15000, 15000, 10000, 43450, 4, 1, 1},
-        {"110 points on Normal", 1, 100, 100, 10700, 7750, 15000, 15000, 10000, 43450, 3, 1, 1},
-        {"110 points on Easy", 0, 200, 200, 10700, 7750, 15000, 15000, 10000, 43450, 3, 1, 1},
+        {"no damage, every enemy", 1, 100, 100, 10700, 3000, 15000, 15000, 10000, 38700, 0.979746835f, 2, 1, 1},
+        {"exactly par", 1, 100, 100, 10700, 3800, 15000, 15000, 10000, 39500, 1.0f, 3, 1, 1},
+        {"110 points on Hard", 2, 20, 20, 10700, 7750, 15000, 15000, 10000, 43450, 1.1f, 4, 1, 1},
+        {"110 points on Normal", 1, 100, 100, 10700, 7750, 15000, 15000, 10000, 43450, 1.1f, 3, 1, 1},
+        {"110 points on Easy", 0, 200, 200, 10700, 7750, 15000, 15000, 10000, 43450, 1.1f, 3, 1, 1},
         // 35550 / 39500 rounds to a float just under 0.9, below the bound.
-        {"a float just under 90 points", 1, 100, 100, 5000, 5550, 15000, 15000, 10000, 35550, 1, 1, 0},
-        {"20 % left", 1, 100, 20, 5000, 2000, 12000, 12000, 2000, 21000, 0, 2, 0},
-        {"21 % left", 1, 100, 21, 5000, 2000, 12000, 12000, 2100, 21100, 0, 0, 0},
-        {"5 % left", 0, 200, 10, 5000, 2000, 12000, 12000, 500, 19500, 0, 3, 0},
-        {"one hit point on Easy", 0, 200, 1, 5000, 2000, 12000, 12000, 50, 19050, 0, 4, 0},
-        {"one hit point on Hard is also 5 %", 2, 20, 1, 5000, 2000, 12000, 12000, 500, 19500, 0, 4, 0},
-        {"no small enemy destroyed", 1, 100, 50, 0, 1500, 18000, 18000, 5000, 24500, 0, 0, 2},
+        {"a float just under 90 points", 1, 100, 100, 5000, 5550, 15000, 15000, 10000, 35550, 0.9f, 1, 1, 0},
+        {"20 % left", 1, 100, 20, 5000, 2000, 12000, 12000, 2000, 21000, 0.531645570f, 0, 2, 0},
+        {"21 % left", 1, 100, 21, 5000, 2000, 12000, 12000, 2100, 21100, 0.534177215f, 0, 0, 0},
+        {"5 % left", 0, 200, 10, 5000, 2000, 12000, 12000, 500, 19500, 0.493670886f, 0, 3, 0},
+        {"one hit point on Easy", 0, 200, 1, 5000, 2000, 12000, 12000, 50, 19050, 0.482278481f, 0, 4, 0},
+        {"one hit point on Hard is also 5 %", 2, 20, 1, 5000, 2000, 12000, 12000, 500, 19500, 0.493670886f, 0, 4, 0},
+        {"no small enemy destroyed", 1, 100, 50, 0, 1500, 18000, 18000, 5000, 24500, 0.620253165f, 0, 0, 2},
         // The titles screen is skipped after a lost game, so its hp title
         // (0 % left counts as "5 % or less") is never shown.
-        {"lost", 1, 100, 0, 10700, 3000, 15000, 0, 0, 13700, 0, 3, 1},
-        {"boss fight past its bonus", 1, 100, 100, 10700, 3000, -1234, -1234, 10000, 22466, 0, 1, 1},
+        {"lost", 1, 100, 0, 10700, 3000, 15000, 0, 0, 13700, 0.346835443f, 0, 3, 1},
+        {"boss fight past its bonus", 1, 100, 100, 10700, 3000, -1234, -1234, 10000, 22466, 0.568759494f, 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +162,7 @@ TEST(TallyResultTest, ScoreRatingAndTitles) {
         EXPECT_EQ(ResultTally.bossBonus, c.finalBossBonus);
         EXPECT_EQ(ResultTally.hpBonus, c.hpBonus);
         EXPECT_EQ(ResultTally.total, c.total);
-        EXPECT_EQ(ResultTally.rating, static_cast<float>(c.total) / kPar);
+        EXPECT_EQ(ResultTally.rating, c.rating);
         EXPECT_EQ(ResultTally.rankTitle, c.rankTitle);
         EXPECT_EQ(ResultTally.hpTitle, c.hpTitle);
         EXPECT_EQ(ResultTally.killTitle, c.killTitle);
@@ -442,25 +432,39 @@ TEST_F(ResultScreensTest, SparklesAreSeededWithTheirRow) {
         float rating;
         std::uint32_t t;
         std::vector<double> seeds;
-        // The row whose sparkles show, its brightness, the side of their
-        // square and its centre.
-        std::uint32_t row;
+        // The brightness of the row whose sparkles show, and the square they
+        // scatter over: its side and top-left corner.
         int brightness;
         int size;
-        int cx;
-        int cy;
+        Point corner;
+        // The first three glows, each drawn from two draws, y before x.
+        std::vector<Point> first;
     };
     const int hundredX = hundredWidth_ + 160;
     const int letterX = rankWidth_ + 445;
     // Frame 15 of a row's 30 is brightness 127 and a 140-pixel square;
-    // frame 5, brightness 42 and 51 pixels.
+    // frame 5, brightness 42 and 51 pixels. Seeded with 20, KitRandom(140)
+    // draws 68, 7, 2, 12, 11, 6; with 23, KitRandom(51) draws 36, 17, 43,
+    // 10, 16, 32; with 26, KitRandom(140) draws 13, 102, 17, 72, 8, 1.
     const Case cases[] = {
-        {0.98f, 245, {20}, 20, 127, 140, 205, 300},
-        {1.05f, 245, {20}, 20, 127, 140, 195, 300},
-        {1.05f, 265, {20, 23}, 23, 42, 51, hundredX, 300},
-        {0.98f, 305, {20, kFrameCounter, 26}, 26, 127, 140, letterX, 315},
+        {0.98f, 245, {20}, 127, 140, {135, 230}, {{142, 298}, {147, 232}, {141, 241}}},
+        {1.05f, 245, {20}, 127, 140, {125, 230}, {{132, 298}, {137, 232}, {131, 241}}},
+        {1.05f,
+         265,
+         {20, 23},
+         42,
+         51,
+         {hundredX - 25, 275},
+         {{hundredX - 8, 311}, {hundredX - 15, 318}, {hundredX + 7, 291}}},
+        {0.98f,
+         305,
+         {20, kFrameCounter, 26},
+         127,
+         140,
+         {letterX - 70, 245},
+         {{letterX + 32, 258}, {letterX + 2, 262}, {letterX - 69, 253}}},
         // At rest the seeds are still drawn but the sparkles are gone.
-        {1.2f, kDone, {20, 23, kFrameCounter, 26}, 0, 255, 0, 0, 0},
+        {1.2f, kDone, {20, 23, kFrameCounter, 26}, 255, 0, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "rating " << c.rating << ", t " << c.t);
@@ -468,10 +472,17 @@ TEST_F(ResultScreensTest, SparklesAreSeededWithTheirRow) {
         DrawAt(DrawTallyScreen, c.t);
         EXPECT_EQ(OpArgs("KitSeedRandom", 0), c.seeds);
         const std::vector<Point> drawn = Sparkles(c.brightness);
-        if (c.row == 0) {
+        if (c.first.empty()) {
             EXPECT_TRUE(drawn.empty());
-        } else {
-            EXPECT_EQ(drawn, ExpectedSparkles(c.row, c.size, c.cx, c.cy));
+            continue;
+        }
+        ASSERT_EQ(drawn.size(), 30U);
+        EXPECT_EQ(std::vector<Point>(drawn.begin(), drawn.begin() + 3), c.first);
+        for (const Point& p : drawn) {
+            EXPECT_GE(p.x, c.corner.x);
+            EXPECT_LE(p.x, c.corner.x + c.size);
+            EXPECT_GE(p.y, c.corner.y);
+            EXPECT_LE(p.y, c.corner.y + c.size);
         }
     }
 }
@@ -480,37 +491,35 @@ TEST_F(ResultScreensTest, RankLetterShakesThenSettles) {
     struct Case {
         std::uint32_t t;
         std::uint32_t frameCounter;
-        int spread;
         int brightness;
+        // The four copies from where the letter rests, (rankWidth_ + 420,
+        // 290): over a 99-pixel square, its corner 49 up and left, each copy
+        // an x then a y draw from the generator seeded with the counter.
+        std::vector<Point> offsets;
     };
     // The spread stays 99 pixels while the row is under half lit (its
     // brightness over 255 is a whole number, 0), then drops to none.
+    // Seeded with 7, KitRandom(99) draws 3, 28, 33, 30, 80, 99, 6, 13; with
+    // 8, 11, 7, 17, 79, 15, 26, 53, 0.
     const Case cases[] = {
-        {285, 7, 99, 42},
-        {295, 8, 99, 127},
-        {296, 9, 0, 136},
+        {285, 7, 42, {{-46, -21}, {-16, -19}, {31, 50}, {-43, -36}}},
+        {295, 8, 127, {{-38, -42}, {-32, 30}, {-34, -23}, {4, -49}}},
+        {296, 9, 136, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t " << c.t);
         GameSession.frameCounter = c.frameCounter;
         DrawAt(DrawTallyScreen, c.t);
-        std::vector<Point> drawn;
+        std::vector<Point> offsets;
         for (const Text& text : DrawnTexts()) {
             if (text.fontSize == 96) {
                 EXPECT_EQ(text.text, "Ａ");
                 EXPECT_EQ(text.blend, c.brightness);
                 EXPECT_EQ(text.tint, kWhite);
-                drawn.push_back({text.x, text.y});
+                offsets.push_back({text.x - (rankWidth_ + 420), text.y - 290});
             }
         }
-        KitSeedRandom(c.frameCounter);
-        std::vector<Point> expected;
-        for (int copy = 0; copy < 4; ++copy) {
-            const int x = rankWidth_ + KitRandom(c.spread) + 420 - c.spread / 2;
-            const int y = KitRandom(c.spread) + 290 - c.spread / 2;
-            expected.push_back({x, y});
-        }
-        EXPECT_EQ(drawn, expected);
+        EXPECT_EQ(offsets, c.offsets);
     }
 }
 

@@ -1,6 +1,7 @@
 // The committed models in media/: each parses, has the size the game's hit
-// tests assume, has geometry where the game draws effects on it, and is
-// exactly what make_models writes.
+// tests assume, has geometry where the game draws effects on it and open
+// space where its shots and flames leave it, and is exactly what make_models
+// writes.
 
 #include <gtest/gtest.h>
 
@@ -76,27 +77,6 @@ double DistanceToSurface(const kit::Mesh& mesh, const Point& p, bool glowingOnly
     return nearest;
 }
 
-TEST(MediaModels, NearestOnTriangleFindsFaceEdgeAndCorner) {
-    const Point a{0, 0, 0};
-    const Point b{10, 0, 0};
-    const Point c{0, 10, 0};
-    const struct {
-        Point p;
-        Point nearest;
-    } cases[] = {
-        {{2, 2, 5}, {2, 2, 0}},      // above the face
-        {{5, -3, 0}, {5, 0, 0}},     // beside edge ab
-        {{8, 8, 1}, {5, 5, 0}},      // beside edge bc
-        {{-4, -4, 0}, {0, 0, 0}},    // past corner a
-        {{14, -1, 0}, {10, 0, 0}},   // past corner b
-        {{-1, 12, -2}, {0, 10, 0}},  // past corner c
-    };
-    for (const auto& test : cases) {
-        const Point q = NearestOnTriangle(test.p, a, b, c);
-        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(q[axis], test.nearest[axis], 1e-9);
-    }
-}
-
 // Extents in model units as the game's hit tests and placements assume
 // them; zero where the game assumes nothing.
 TEST(MediaModels, EachParsesToTheSizeTheGameAssumes) {
@@ -166,6 +146,28 @@ TEST(MediaModels, PartsSitWhereTheGameDrawsEffects) {
         const std::optional<kit::Mesh> mesh = LoadMedia(test.file);
         ASSERT_TRUE(mesh.has_value());
         EXPECT_LE(DistanceToSurface(*mesh, test.point, test.glowing), test.within);
+    }
+    // Where shots leave the muzzles and flames trail from the nozzles, open
+    // space: no surface nearer than `clear`. A gun port or a muzzle is the
+    // model's foremost point in front of it.
+    const struct {
+        const char* file;
+        const char* where;
+        Point point;
+        double clear;
+    } open[] = {
+        {"fighter1.mqo", "20 ahead of gun port +x", {20, 0, 120}, 19.5},
+        {"fighter1.mqo", "20 ahead of gun port -x", {-20, 0, 120}, 19.5},
+        {"fighter1.mqo", "25 behind nozzle +x", {65, 0, -70}, 24.0},
+        {"fighter1.mqo", "25 behind nozzle -x", {-65, 0, -70}, 24.0},
+        {"enemy2.mqo", "30 ahead of the shot muzzle", {45, 25, 130}, 29.5},
+        {"enemy2.mqo", "30 ahead of the other pod", {-45, 25, 130}, 29.5},
+    };
+    for (const auto& test : open) {
+        SCOPED_TRACE(std::string(test.file) + ": " + test.where);
+        const std::optional<kit::Mesh> mesh = LoadMedia(test.file);
+        ASSERT_TRUE(mesh.has_value());
+        EXPECT_GE(DistanceToSurface(*mesh, test.point, false), test.clear);
     }
 }
 

@@ -410,16 +410,17 @@ TEST_F(PlayerShipTest, DestructionExplodesOnceAndTheFadeReturnsToTheFrontEnd) {
 
         ASSERT_EQ(ParticleGroups.nextSlot[1], 5);
         ASSERT_EQ(ParticleGroups.nextSlot[5], 72);
-        // The same draws in the order radius, polar angle, heading.
-        KitSeedRandom(77);
+        // Five blasts about the fighter, each from three draws: the radius
+        // (0..200), the angle from straight up, then the heading from +z
+        // toward +x. Seeded with 77 the generator draws 71, 64, 301; 38,
+        // 104, 202; 156, 2, 278; 126, 104, 120; 200, 79, 356.
+        const Vec3 blasts[] = {{245.300f, 231.124f, 32.867f},
+                               {286.188f, 190.807f, -34.186f},
+                               {294.609f, 355.905f, 0.758f},
+                               {405.878f, 169.518f, -61.129f},
+                               {286.305f, 238.162f, 195.847f}};
         for (int i = 0; i < 5; ++i) {
-            const int r = KitRandom(200);
-            const int b = KitRandom(359);
-            const int a = KitRandom(359);
-            const Vec3 expected = AddVec3(MakeVec3(300, 200, 0), VecFromAngles(static_cast<float>(a),
-                                                                               static_cast<float>(b),
-                                                                               static_cast<float>(r)));
-            ExpectNear(ParticleGroups.position[1][i], expected);
+            ExpectNear(ParticleGroups.position[1][i], blasts[i], 0.01f);
             EXPECT_EQ(ParticleGroups.life[1][i], 120);
         }
         // A horizontal ring spreading at 20 units a frame, 5 degrees apart.

@@ -301,13 +301,16 @@ TEST_F(PlayerWeaponsTest, ReleasingXLaunchesEveryHeldShotUpwardAndEachHomesOnIts
     HoldKeys(kNone);
     KitSeedRandom(5);
     UpdatePlayerShots();
-    // Each shot draws its polar angle, then its heading, in slot order.
-    KitSeedRandom(5);
+    // Each shot draws its angle from straight up, then its heading from +z
+    // toward +x, in slot order, each a tenth of KitRandom(600) less 30
+    // degrees. Seeded with 5 the generator draws 261, 379; 257, 342; 151,
+    // 519: -3.9 and 7.9 degrees, -4.3 and 4.2, -14.9 and 21.9.
+    const Vec3 launched[] = {{-0.009348f, 0.997684f, -0.067370f},
+                             {-0.005491f, 0.997185f, -0.074777f},
+                             {-0.095907f, 0.966376f, -0.238577f}};
     for (int slot = 1; slot <= 3; ++slot) {
-        const float polar = static_cast<float>(KitRandom(600)) / 10 - 30;
-        const float heading = static_cast<float>(KitRandom(600)) / 10 - 30;
         EXPECT_EQ(PlayerShot.type[slot], 3);
-        ExpectNear(PlayerShot.direction[slot], VecFromAngles(heading, polar, 1), 1e-6f);
+        ExpectNear(PlayerShot.direction[slot], launched[slot - 1], 2e-6f);
         EXPECT_GE(PlayerShot.direction[slot].y, std::cos(30 * 3.14159f / 180) - 1e-6f);
     }
     EXPECT_EQ(ParticleGroups.nextSlot[7], 3);

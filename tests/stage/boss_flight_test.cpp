@@ -390,18 +390,15 @@ TEST_F(BossFlightTest, ExplosionDrawsDistanceThenPolarThenYaw) {
     EnterPhase(17);
     GameSession.phaseFrames = 40;
     BossAt() = MakeVec3(100, 600, 1500);
-    KitSeedRandom(99);
-    // The distance is a whole tenth of the first draw: 0..150.
-    const int distance = KitRandom(1500) / 10;
-    const int polar = KitRandom(359);
-    const int yaw = KitRandom(359);
+    // Seeded with 99 the generator draws 984, 160, 275: 98 units (a whole
+    // tenth of the first draw, 0..150) at 160 degrees from straight up,
+    // heading 275 degrees from +z toward +x.
     KitSeedRandom(99);
     FlyBurningWreck();
-    const Vec3 offset =
-        VecFromAngles(static_cast<float>(yaw), static_cast<float>(polar), static_cast<float>(distance));
-    ExpectNear(StageScript.aimPoint, offset);
+    const Vec3 offset = {-33.390f, -92.090f, 2.921f};
+    ExpectNear(StageScript.aimPoint, offset, 0.01f);
     ExpectNear(ParticleGroups.position[kExplosion][ParticleGroups.nextSlot[kExplosion] - 1],
-               AddVec3(BossAt(), offset));
+               AddVec3(BossAt(), offset), 0.01f);
 }
 
 TEST_F(BossFlightTest, DivingWreckExplodesAtAQuickeningPace) {

@@ -429,14 +429,13 @@ TEST_F(BossWeaponsTest, SweepRunsFromItsMarkToTheEndPointTowardThePlayer) {
 TEST_F(BossWeaponsTest, PickDrawsThePolarAngleBeforeTheYaw) {
     PlayerShip.position = MakeVec3(-300, 800, 0);
     StageScript.counter = 0;
-    KitSeedRandom(1234);
-    const int polar = KitRandom(359);
-    const int yaw = KitRandom(359);
+    // Seeded with 1234 the generator draws 102, then 334: the picked point
+    // lies 150 units from the player at 102 degrees from straight up,
+    // heading 334 degrees from +z toward +x.
     KitSeedRandom(1234);
     FireSweepingLaser(kHardStage);
     // The mark lies on the line from the muzzle through the picked point.
-    const Vec3 picked =
-        AddVec3(PlayerShip.position, VecFromAngles(static_cast<float>(yaw), static_cast<float>(polar), 150));
+    const Vec3 picked = {-364.319f, 768.813f, 131.873f};
     const Vec3 mark = ParticleGroups.position[kMark][BossUnit.work[0][1]];
     ExpectNear(KitNormalize(SubVec3(mark, StageScript.muzzle)), KitNormalize(SubVec3(picked, StageScript.muzzle)));
 }

@@ -527,17 +527,19 @@ std::vector<unsigned char> ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST_P(MusicPieceTest, RendersReproduciblyAndMatchesTheCommittedFile) {
+TEST_P(MusicPieceTest, MatchesTheCommittedFileAndStaysTheSameWithMoreRenderedAfterIt) {
     const Piece& piece = Find(GetParam().name);
     const Stereo pcm = Render(piece);
-    // Rendered again, and with more after the end: the piece itself is the
-    // same samples to the bit.
-    const Stereo again = Render(piece, kSampleRate / 10);
-    ASSERT_GE(again.Frames(), pcm.Frames());
-    EXPECT_EQ(Hash(again, pcm.Frames()), Hash(pcm, pcm.Frames()));
+    // Rendered with more after the end, as the test of the seam hears it:
+    // the piece itself is the same samples to the bit, so what that test
+    // hears is what the game plays.
+    const Stereo longer = Render(piece, kSampleRate / 10);
+    ASSERT_GE(longer.Frames(), pcm.Frames());
+    EXPECT_EQ(Hash(longer, pcm.Frames()), Hash(pcm, pcm.Frames()));
 
+    // The committed file was written by another run of make_music: a render
+    // or an encoding that differed from run to run would not match it.
     const std::vector<unsigned char> ogg = EncodeOggVorbis(pcm, piece.name, kVorbisQuality);
-    EXPECT_EQ(EncodeOggVorbis(pcm, piece.name, kVorbisQuality), ogg);
     const std::vector<unsigned char> committed = ReadFile(std::filesystem::path(MEDIA_DIR) / (piece.name + ".ogg"));
     EXPECT_TRUE(committed == ogg) << "media/" << piece.name << ".ogg is " << committed.size()
                                   << " bytes, make_music writes " << ogg.size() << ": rerun make_music";

@@ -314,22 +314,22 @@ TEST(SoundEffects, AreExactlyTheGamesSet) {
     EXPECT_EQ(built, expected);
 }
 
-TEST(SoundEffects, GeneratingTwiceGivesTheSameBytes) {
-    const std::vector<SoundEffect> again = BuildSoundEffects();
-    ASSERT_EQ(again.size(), Effects().size());
-    for (std::size_t i = 0; i < again.size(); ++i) {
-        EXPECT_EQ(again[i].name, Effects()[i].name);
-        EXPECT_TRUE(EncodeWav(again[i].samples) == EncodeWav(Effects()[i].samples)) << again[i].name;
-    }
-}
-
 // The committed files can never drift from the tool: regenerate with
-// `make_sounds media` after changing a recipe.
+// `make_sounds media` after changing a recipe. Built a second time in the
+// same process, each effect is still the committed file: a recipe that kept
+// state from one build to the next would write other bytes the next time
+// make_sounds runs.
 TEST(SoundEffects, CommittedFilesAreWhatTheGeneratorWrites) {
-    for (const SoundEffect& e : Effects()) {
+    const std::vector<SoundEffect>& first = Effects();
+    const std::vector<SoundEffect> again = BuildSoundEffects();
+    ASSERT_EQ(again.size(), first.size());
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        const SoundEffect& e = first[i];
         const std::string committed = ReadMedia(e.name + ".wav");
         ASSERT_FALSE(committed.empty()) << "media/" << e.name << ".wav is missing";
         EXPECT_TRUE(committed == EncodeWav(e.samples)) << "media/" << e.name << ".wav differs from make_sounds' output";
+        EXPECT_EQ(again[i].name, e.name);
+        EXPECT_TRUE(committed == EncodeWav(again[i].samples)) << e.name << " differs when built a second time";
     }
     // And no stale file from a renamed or dropped effect lingers.
     for (const auto& entry : std::filesystem::directory_iterator(MEDIA_DIR)) {
