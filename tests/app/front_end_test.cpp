@@ -382,48 +382,63 @@ TEST_F(ResultFlowTest, ZSkipsTheAnimationThenFadesOutInSixteenPasses) {
     EXPECT_EQ(fades, expected);
 }
 
-TEST_F(ResultFlowTest, ALostGameGoesFromTheTallyToTheTitle) {
-    PlayerShip.hitPoints = 0;
-    std::vector<KitKeySet> keys = {N, Z, N, Z};
-    keys.resize(30, N);
-    Play(keys);
-    EXPECT_EQ(FirstFrameOf(kTitle), 19);
-    EXPECT_EQ(ResultTally.bossBonus, 0);
-    const Frame title = Frames()[19];
-    // 6000 + 0 + 0 over 39500.
-    EXPECT_TRUE(title.HasText("前回のスコア:  6000"));
-    EXPECT_TRUE(title.HasText("15.2/100 : Rank D"));
-}
-
-TEST_F(ResultFlowTest, ASurvivedGameShowsTheTitlesThenTheLastResult) {
-    std::vector<KitKeySet> keys = {N, Z, N, Z};
-    keys.resize(19, N);
-    keys.insert(keys.end(), {Z, N, Z});
-    keys.resize(60, N);
-    Play(keys);
-    // Tally until pass 18, titles from 18 (Z completes it at 19, Z at 21
-    // fades it out over 16 passes), then the title screen.
-    EXPECT_EQ(FirstFrameOf(kTitle), 37);
-    // 6000 + 15000 + 6000 hp bonus: 27000 / 39500 = 68.4.
-    const Frame title = Frames()[37];
-    EXPECT_TRUE(title.HasText("前回のスコア: 27000"));
-    EXPECT_TRUE(title.HasText("68.4/100 : Rank C"));
-}
-
-TEST_F(ResultFlowTest, ADoubleSIsDrawnAtTenPercentAbovePar) {
-    ResultTally.killScore = 10700;
-    ResultTally.hitScore = 2750;
-    ResultTally.bossBonus = 20000;
-    PlayerShip.hitPoints = 100;
-    std::vector<KitKeySet> keys = {N, Z, N, Z};
-    keys.resize(19, N);
-    keys.insert(keys.end(), {Z, N, Z});
-    keys.resize(40, N);
-    Play(keys);
-    // 43450 / 39500 = 1.1 exactly as a float product.
-    const Frame title = Frames()[37];
-    EXPECT_TRUE(title.HasText("110.0/100 : Rank S"));
-    EXPECT_TRUE(title.HasText("S"));
+// A lost game goes from the tally to the title; a survived one shows the
+// rank titles first. The title then shows the tallied total and its rating
+// against par (39500); 1.1 or more is SS, an S with a second one drawn
+// after the line.
+TEST_F(ResultFlowTest, TheTitleShowsTheLastResultAfterTheResultScreens) {
+    // Z completes the tally's animation at pass 1 and fades it out from 3.
+    const std::vector<KitKeySet> tallyKeys = {N, Z, N, Z};
+    // Then the titles from pass 18: Z completes them at 19 and fades them
+    // out from 21 over 16 passes.
+    std::vector<KitKeySet> titlesKeys = tallyKeys;
+    titlesKeys.resize(19, N);
+    titlesKeys.insert(titlesKeys.end(), {Z, N, Z});
+    struct Case {
+        const char* what;
+        int hitPoints;
+        int killScore;
+        int hitScore;
+        int bossBonus;
+        const std::vector<KitKeySet>& keys;
+        int titleFrame;
+        const char* score;
+        const char* rating;
+        bool secondS;
+    };
+    const Case cases[] = {
+        // 6000 + 0 + 0: a lost game forfeits the boss bonus and has no
+        // hit-point bonus.
+        {"lost", 0, 5000, 1000, 15000, tallyKeys, 19, "前回のスコア:  6000", "15.2/100 : Rank D", false},
+        // 6000 + 15000 + 6000 for 60 hit points: 27000.
+        {"survived", 60, 5000, 1000, 15000, titlesKeys, 37, "前回のスコア: 27000", "68.4/100 : Rank C", false},
+        // 43450 / 39500 = 1.1 exactly as a float product.
+        {"ten percent above par", 100, 10700, 2750, 20000, titlesKeys, 37, "前回のスコア: 43450",
+         "110.0/100 : Rank S", true},
+        // One point less: shown rounded to the same 110.0, but an S alone.
+        {"a point under it", 100, 10700, 2749, 20000, titlesKeys, 37, "前回のスコア: 43449",
+         "110.0/100 : Rank S", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        PlayerShip.hitPoints = c.hitPoints;
+        ResultTally.killScore = c.killScore;
+        ResultTally.hitScore = c.hitScore;
+        ResultTally.bossBonus = c.bossBonus;
+        std::vector<KitKeySet> keys = c.keys;
+        keys.resize(static_cast<std::size_t>(c.titleFrame) + 3, N);
+        Play(keys);
+        ASSERT_EQ(FirstFrameOf(kTitle), c.titleFrame);
+        const Frame title = Frames()[static_cast<std::size_t>(c.titleFrame)];
+        EXPECT_TRUE(title.HasText(c.score));
+        EXPECT_TRUE(title.HasText(c.rating));
+        EXPECT_EQ(title.HasText("S"), c.secondS);
+        if (c.hitPoints == 0) {
+            EXPECT_EQ(ResultTally.bossBonus, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
@@ -175,33 +176,32 @@ TEST(GameProgramTest, ResultIsZeroWhenTheWindowClosesAndMinusOneWithoutAWindow) 
     EXPECT_NE(message.find("cannot open a window"), std::string::npos) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 
-    // No display at all: SDL would fall back to a window nobody sees.
-    const char* display = std::getenv("DISPLAY");
-    const std::string savedDisplay = display != nullptr ? display : "";
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const std::string savedWayland = wayland != nullptr ? wayland : "";
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
+    // No display at all: SDL falls back to a driver whose window nobody
+    // sees. Which one it falls back to depends on the machine (one with a
+    // GPU and no desktop may open KMS/DRM instead), so the test names the
+    // fallback through SDL's hint, which the game cannot tell from SDL's own
+    // choice: only SDL_VIDEODRIVER in the environment asks for one on
+    // purpose.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const std::string savedDriver = driver != nullptr ? driver : "";
     unsetenv("SDL_VIDEODRIVER");
-    testing::internal::CaptureStderr();
-    const int started = KitInit();
-    const std::string noDisplay = testing::internal::GetCapturedStderr();
-    if (started == 0) {
-        KitShutdown();
+    for (const char* fallback : {"offscreen", "dummy"}) {
+        SCOPED_TRACE(fallback);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, fallback);
+        testing::internal::CaptureStderr();
+        const int started = KitInit();
+        const std::string noDisplay = testing::internal::GetCapturedStderr();
+        if (started == 0) {
+            KitShutdown();
+        }
+        EXPECT_EQ(started, -1);
+        EXPECT_EQ(noDisplay.rfind("shooting3d: no display", 0), 0U) << noDisplay;
+        EXPECT_EQ(std::count(noDisplay.begin(), noDisplay.end(), '\n'), 1) << noDisplay;
     }
-    if (!savedDisplay.empty()) {
-        setenv("DISPLAY", savedDisplay.c_str(), 1);
-    }
-    if (!savedWayland.empty()) {
-        setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
-    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (!savedDriver.empty()) {
         setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
     }
-    EXPECT_EQ(started, -1);
-    EXPECT_NE(noDisplay.find("shooting3d: no display"), std::string::npos) << noDisplay;
 }
 
 // The program's --replay: a recording watched through the viewer, as the

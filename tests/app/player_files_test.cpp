@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -194,48 +196,99 @@ TEST_F(PlayerFilesTest, MsMuteIsWrittenAtOnce) {
     EXPECT_TRUE(LoadSettings(dir_.string()).muted);
 }
 
-// The keys page: a key takes the action and the action that had it gets the
-// old one; Esc cancels a rebind; the last row puts every key back.
+// The keys page, reached through the title and the options. Z on a key's
+// row waits for a key: the key pressed takes the action, and an action that
+// had it moves over to the rebound one's old key; Esc cancels the wait and
+// leaves the page where it was; the last row puts every key back. What is
+// bound is what the kit reads the keyboard by, and what is saved.
 TEST_F(PlayerFilesTest, TheKeysPageRebindsSwapsCancelsAndResets) {
-    constexpr KitKeySet X = KitKeyBit(KitKey::X);
-    constexpr int kZScancode = 29;
-    constexpr int kEscScancode = 41;
-    const Settings defaults = DefaultSettings();
-    // Opens the keys page, moves `rows` down it and presses Z there; then
-    // presses the scancode on every tick until the page has taken one, and
-    // leaves with X, X.
-    const auto rebind = [this](int rows, int scancode) {
-        std::vector<KitKeySet> keys = {N, O, N};
+    using Keys = decltype(Settings::keys);
+    constexpr KitKeySet Esc = KitKeyBit(KitKey::Escape);
+    // SDL scancodes, which are USB usages: where the keys are on the board.
+    constexpr int kA = 4;
+    constexpr int kZKey = 29;
+    constexpr int kSpaceKey = 44;
+    constexpr int kEscKey = 41;
+    const Keys defaults = DefaultSettings().keys;
+    const auto with = [](Keys keys, std::initializer_list<std::pair<KitKey, int>> changes) {
+        for (const auto& [key, scancode] : changes) {
+            keys[static_cast<std::size_t>(key)] = scancode;
+        }
+        return keys;
+    };
+    // Every key off its default, saved before the run.
+    const Keys moved = {26, 22, 4, 7, 224, 13, 14, 40, 17, 43, 12, 19, 15};
+    // One tick of the script: the keys held, and a key pressed (a scancode)
+    // or none.
+    struct Tick {
+        KitKeySet held;
+        int pressed;
+    };
+    const Tick idle{N, -1};
+    struct Case {
+        const char* what;
+        Keys saved;
+        int row;                  // the row Z is pressed on
+        std::vector<Tick> then;   // from the tick after that Z
+        Keys expected;
+    };
+    const Case cases[] = {
+        {"a free key takes the action alone", defaults, 0, {{N, kA}}, with(defaults, {{KitKey::Up, kA}})},
+        {"the fire key onto Up: fire takes Up's old key", defaults, 0, {{N, kZKey}},
+         with(defaults, {{KitKey::Up, kZKey}, {KitKey::Z, defaults[0]}})},
+        {"Space's key onto X: Space takes X's old key", defaults, static_cast<int>(KitKey::X), {{N, kSpaceKey}},
+         with(defaults, {{KitKey::X, kSpaceKey}, {KitKey::Space, defaults[static_cast<std::size_t>(KitKey::X)]}})},
+        // Esc is held as a player's would be, so it is seen as the
+        // Escape key too, which goes back a page except while waiting.
+        {"Esc cancels the wait: the next key is not taken", defaults, 1, {{Esc, kEscKey}, idle, {N, kA}, idle},
+         defaults},
+        {"after Esc the page is still open on the same row", defaults, 1,
+         {{Esc, kEscKey}, idle, {Z, -1}, {N, kA}, idle}, with(defaults, {{KitKey::Down, kA}})},
+        {"the last row puts every key back", moved, kKeyRows - 1, {}, defaults},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir_);
+        Settings saved;
+        saved.keys = c.saved;
+        ASSERT_TRUE(SaveSettings(dir_.string(), saved));
+        // O opens the options; down to the keys row and Z; down to the row
+        // and Z.
+        std::vector<Tick> ticks = {idle, {O, -1}, idle};
         for (int row = 0; row < kOptionKeys; ++row) {
-            keys.insert(keys.end(), {Down, N});
+            ticks.insert(ticks.end(), {{Down, -1}, idle});
         }
-        keys.insert(keys.end(), {Z, N});
-        for (int row = 0; row < rows; ++row) {
-            keys.insert(keys.end(), {Down, N});
+        ticks.insert(ticks.end(), {{Z, -1}, idle});
+        for (int row = 0; row < c.row; ++row) {
+            ticks.insert(ticks.end(), {{Down, -1}, idle});
         }
-        keys.push_back(Z);
-        const int pressFrom = static_cast<int>(keys.size());
-        keys.insert(keys.end(), {N, N, N, X, N, X, N, N});
-        KitTestOnTick([pressFrom, scancode](int tick) {
-            if (scancode >= 0 && tick >= pressFrom) {
-                KitTestPressScancode(scancode);
+        ticks.push_back({Z, -1});
+        ticks.insert(ticks.end(), c.then.begin(), c.then.end());
+        ticks.insert(ticks.end(), {idle, idle});
+        std::vector<KitKeySet> keys;
+        for (const Tick& tick : ticks) {
+            keys.push_back(tick.held);
+        }
+        // A press reaches the pump that takes its tick's keys.
+        KitTestOnTick([&ticks](int) {
+            const auto tick = static_cast<std::size_t>(KitTestScriptTick());
+            if (tick < ticks.size() && ticks[tick].pressed >= 0) {
+                KitTestPressScancode(ticks[tick].pressed);
             }
         });
         Run(keys, false);
         KitTestOnTick(nullptr);
-        return LoadSettings(dir_.string()).keys;
-    };
-
-    // Up (the first row) onto Z's key: fire moves to Up's old key.
-    const auto swapped = rebind(0, kZScancode);
-    EXPECT_EQ(swapped[0], kZScancode);
-    EXPECT_EQ(swapped[static_cast<std::size_t>(KitKey::Z)], defaults.keys[0]);
-
-    // Esc while Down waits for its key: nothing changes.
-    EXPECT_EQ(rebind(1, kEscScancode), swapped);
-
-    // The reset row, under the last key.
-    EXPECT_EQ(rebind(kKeyRows - 1, -1), defaults.keys);
+        Keys bound{};
+        for (std::size_t key = 0; key < bound.size(); ++key) {
+            bound[key] = KitKeyScancode(static_cast<KitKey>(key));
+        }
+        EXPECT_EQ(bound, c.expected);
+        EXPECT_EQ(LoadSettings(dir_.string()).keys, c.expected);
+    }
+    // Later tests read the keyboard by the default keys.
+    for (std::size_t key = 0; key < defaults.size(); ++key) {
+        KitBindKey(static_cast<KitKey>(key), 0);
+    }
 }
 
 TEST_F(PlayerFilesTest, TheCommandLinesDisplayOptionsDoNotLast) {

@@ -2,9 +2,8 @@
 // white until its key has been pressed, then yellow, with its black label
 // on top.
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -12,11 +11,13 @@
 #include "frontend/phase_overlay.h"
 #include "platform/kit_test.h"
 #include "state/game_session.h"
+#include "tests/platform/render_frame.h"
 
 namespace {
 
-// RGB565 keeps 5 bits of red and blue, 6 of green.
-constexpr int kTolerance = 8;
+using render_frame::Frame;
+using render_frame::Near;
+using render_frame::Rgb;
 
 class HowToPlayPagesRenderTest : public ::testing::Test {
 protected:
@@ -34,15 +35,12 @@ protected:
         GameSession.tutorialFlags[0] = shiftPressed;
         KitClearScreen();
         DrawPhaseOverlay();
-        pixels_ = KitTestReadPixels();
-        ASSERT_EQ(pixels_.size(), 640U * 480U * 3U);
+        frame_.emplace();
+        ASSERT_EQ(frame_->Pixels().size(), 640U * 480U * 3U);
     }
 
-    void ExpectColour(int x, int y, int r, int g, int b) const {
-        const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
-        EXPECT_NEAR(pixels_[at], r, kTolerance) << "at " << x << ", " << y;
-        EXPECT_NEAR(pixels_[at + 1], g, kTolerance) << "at " << x << ", " << y;
-        EXPECT_NEAR(pixels_[at + 2], b, kTolerance) << "at " << x << ", " << y;
+    void ExpectColour(int x, int y, Rgb expected) const {
+        EXPECT_TRUE(Near(frame_->At(x, y), expected)) << "at " << x << ", " << y;
     }
 
     // How many pixels of the box's label area are black.
@@ -50,14 +48,14 @@ protected:
         int black = 0;
         for (int y = 162; y < 190; ++y) {
             for (int x = 10; x < 40; ++x) {
-                const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
-                black += pixels_[at] < 64 && pixels_[at + 1] < 64 && pixels_[at + 2] < 64 ? 1 : 0;
+                const Rgb c = frame_->At(x, y);
+                black += c.r < 64 && c.g < 64 && c.b < 64 ? 1 : 0;
             }
         }
         return black;
     }
 
-    std::vector<std::uint8_t> pixels_;
+    std::optional<Frame> frame_;
 };
 
 TEST_F(HowToPlayPagesRenderTest, ShiftKeyBoxTurnsFromWhiteToYellowUnderItsLabel) {
@@ -68,12 +66,12 @@ TEST_F(HowToPlayPagesRenderTest, ShiftKeyBoxTurnsFromWhiteToYellowUnderItsLabel)
     // Inside the box (5, 160)-(9s + 5, 190), right of "Shift" and "↑".
     const int x = 9 * KitTextWidth(" ", 1, 0) - 2;
     Draw(0);
-    ExpectColour(x, 186, 255, 255, 255);
-    ExpectColour(x, 194, 0, 0, 0);  // below the box
+    ExpectColour(x, 186, {255, 255, 255});
+    ExpectColour(x, 194, {0, 0, 0});  // below the box
     EXPECT_GT(BlackInLabel(), 20);
     Draw(1);
-    ExpectColour(x, 186, 255, 255, 0);
-    ExpectColour(7, 162, 255, 255, 0);
+    ExpectColour(x, 186, {255, 255, 0});
+    ExpectColour(7, 162, {255, 255, 0});
     EXPECT_GT(BlackInLabel(), 20);
 }
 

@@ -1,10 +1,7 @@
 // The HUD drawn through real OpenGL offscreen and read back: the bars at
 // their rows in their colours, and the reticle where the aim point projects.
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <vector>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -16,17 +13,13 @@
 #include "state/game_session.h"
 #include "state/player_ship.h"
 #include "state/result_tally.h"
+#include "tests/platform/render_frame.h"
 
 namespace {
 
-// RGB565 keeps 5 bits of red and blue, 6 of green.
-constexpr int kTolerance = 8;
-
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
+using render_frame::Frame;
+using render_frame::Near;
+using render_frame::Rgb;
 
 class HudRenderTest : public ::testing::Test {
 protected:
@@ -61,23 +54,15 @@ protected:
         const Vec3 eye = MakeVec3(0, 800, -700);
         KitSetCamera(eye, AddVec3(eye, VecFromAngles(0, 110, 1)), VecFromAngles(0, 20, 1));
         DrawHud();
-        pixels_ = KitTestReadPixels();
-        ASSERT_EQ(pixels_.size(), 640U * 480U * 3U);
-    }
-
-    Rgb At(int x, int y) const {
-        const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
-        return {pixels_[at], pixels_[at + 1], pixels_[at + 2]};
+        frame_.emplace();
+        ASSERT_EQ(frame_->Pixels().size(), 640U * 480U * 3U);
     }
 
     void ExpectColour(int x, int y, Rgb expected) const {
-        const Rgb c = At(x, y);
-        EXPECT_NEAR(c.r, expected.r, kTolerance) << "at " << x << ", " << y;
-        EXPECT_NEAR(c.g, expected.g, kTolerance) << "at " << x << ", " << y;
-        EXPECT_NEAR(c.b, expected.b, kTolerance) << "at " << x << ", " << y;
+        EXPECT_TRUE(Near(frame_->At(x, y), expected)) << "at " << x << ", " << y;
     }
 
-    std::vector<std::uint8_t> pixels_;
+    std::optional<Frame> frame_;
 };
 
 constexpr Rgb kBlack{0, 0, 0};

@@ -1,8 +1,8 @@
 // The front end's screens drawn through real OpenGL offscreen and read back.
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,13 +11,16 @@
 #include "platform/kit_test.h"
 #include "state/camera_rig.h"
 #include "state/game_session.h"
+#include "tests/platform/render_frame.h"
 
 namespace {
 
+using render_frame::Frame;
+using render_frame::kTolerance;
+using render_frame::Rgb;
+
 constexpr KitKeySet N = 0;
 constexpr KitKeySet Z = KitKeyBit(KitKey::Z);
-// RGB565 keeps 5 bits of red and blue.
-constexpr int kTolerance = 8;
 
 class FrontEndRenderTest : public ::testing::Test {
 protected:
@@ -36,17 +39,18 @@ protected:
         std::size_t presented = 0;
         KitTestOnPresent([&] {
             if (++presented == last) {
-                pixels_ = KitTestReadPixels();
+                frame_.emplace();
             }
         });
         KitTestSetKeyScript(std::move(keys));
         RunMainLoop();
-        ASSERT_EQ(pixels_.size(), 640U * 480U * 3U);
+        ASSERT_TRUE(frame_.has_value());
+        ASSERT_EQ(frame_->Pixels().size(), 640U * 480U * 3U);
     }
 
     int Grey(int x, int y) const {
-        const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
-        return (pixels_[at] + pixels_[at + 1] + pixels_[at + 2]) / 3;
+        const Rgb c = frame_->At(x, y);
+        return (c.r + c.g + c.b) / 3;
     }
 
     // The columns with any lit pixel in rows [top, bottom).
@@ -67,7 +71,7 @@ protected:
         return span;
     }
 
-    std::vector<std::uint8_t> pixels_;
+    std::optional<Frame> frame_;
 };
 
 TEST_F(FrontEndRenderTest, TitleTextsAreCentredOnTheirLines) {

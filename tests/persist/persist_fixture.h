@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,47 @@ protected:
         int lines = 0;
         for (const char c : text) lines += c == '\n' ? 1 : 0;
         return lines;
+    }
+
+    // A file as a person or a crash could leave it: unreadable as TOML
+    // (`expect` empty: what a missing file gives) or repaired as `expect`
+    // says.
+    template <typename Value>
+    struct BrokenFile {
+        const char* name;
+        std::string text;
+        bool unreadable;
+        std::function<void(Value&)> expect;
+    };
+
+    // Each broken `file` loads as expected, with exactly one line on stderr
+    // naming the file and the copy it is kept as, <file>.bad, which holds
+    // its bytes; in its place is then the repaired file, or nothing when it
+    // was unreadable, which loads the same and silently.
+    template <typename Value>
+    void ExpectSetAsideAndRepaired(const std::string& file, Value (*load)(const std::string&),
+                                   const std::vector<BrokenFile<Value>>& cases) const {
+        for (const BrokenFile<Value>& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::filesystem::remove(PathOf(file + ".bad"));
+            WriteFile(file, c.text);
+
+            testing::internal::CaptureStderr();
+            const Value loaded = load(Dir());
+            const std::string err = testing::internal::GetCapturedStderr();
+
+            Value expected{};
+            if (c.expect) c.expect(expected);
+            EXPECT_EQ(loaded, expected);
+            EXPECT_EQ(Lines(err), 1) << err;
+            EXPECT_EQ(err.rfind("shooting3d: " + PathOf(file) + ": ", 0), 0u) << err;
+            EXPECT_NE(err.find(file + ".bad"), std::string::npos) << err;
+            EXPECT_EQ(ReadFile(file + ".bad"), c.text);
+            EXPECT_EQ(Exists(file), !c.unreadable);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(load(Dir()), expected);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        }
     }
 
 private:

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -134,13 +133,7 @@ TEST_F(RecordsFile, BrokenFilesGiveEmptyRecordsOrRepairsWithOneLineAndABadCopy) 
     for (int i = 0; i < 100; ++i) {
         hundred += "[[easy.recent]]\ntotal = " + std::to_string(i) + "\ndate = \"2024-03-01\"\n";
     }
-    struct Case {
-        const char* name;
-        std::string text;
-        bool unreadable;
-        std::function<void(Records&)> expect;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<BrokenFile<Records>> cases = {
         {"garbage", "PK\x03\x04 zip {\"json\": true}", true, {}},
         {"truncated half file", full.substr(0, full.size() / 2) + "[[normal.rec", true, {}},
         {"number beyond 64 bits", "[hard]\nbest_total = 99999999999999999999\n",
@@ -194,26 +187,7 @@ TEST_F(RecordsFile, BrokenFilesGiveEmptyRecordsOrRepairsWithOneLineAndABadCopy) 
         {"table header nested 100,000 deep", NestedKey("[", 100000, "]\n"), true, {}},
         {"array header nested 100,000 deep", NestedKey("[[", 100000, "]]\n"), true, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(PathOf("records.toml.bad"));
-        WriteFile("records.toml", c.text);
-
-        testing::internal::CaptureStderr();
-        const Records loaded = LoadRecords(Dir());
-        const std::string err = testing::internal::GetCapturedStderr();
-
-        Records expected;
-        if (c.expect) c.expect(expected);
-        EXPECT_EQ(loaded, expected);
-        EXPECT_EQ(Lines(err), 1) << err;
-        EXPECT_EQ(err.rfind("shooting3d: " + PathOf("records.toml") + ": ", 0), 0u) << err;
-        EXPECT_EQ(ReadFile("records.toml.bad"), c.text);
-        EXPECT_EQ(Exists("records.toml"), !c.unreadable);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(LoadRecords(Dir()), expected);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    }
+    ExpectSetAsideAndRepaired("records.toml", LoadRecords, cases);
 }
 
 TEST_F(RecordsFile, AResultOnABrokenFileIsKeptAndTheFileSetAside) {
@@ -259,33 +233,6 @@ TEST_P(UnreadableRecords, ThatCannotBeSetAsideAreNotWrittenOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnreadableRecords, kUnreadableWays, UnreadableName);
-
-TEST_F(RecordsFile, AnInterruptedWriteLosesNothing) {
-    AddResult(Dir(), 0, Entry(1));
-    AddResult(Dir(), 0, Entry(2));
-    // What a crash mid-write leaves: a partial temporary file, this
-    // process's name or another's, beside the untouched records.
-    const std::string partial = RecordsToText(Sample()).substr(0, 70);
-    WriteFile("records.toml.tmp.99999", partial);
-    WriteFile("records.toml.tmp." + std::to_string(TestProcessId()), partial);
-
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Totals(LoadRecords(Dir()).byDifficulty[0]), (std::vector<int>{2, 1}));
-    AddResult(Dir(), 0, Entry(3));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(Totals(LoadRecords(Dir()).byDifficulty[0]), (std::vector<int>{3, 2, 1}));
-}
-
-TEST_F(RecordsFile, AFailedWriteSaysSoOnceAndKeepsTheOldFile) {
-    AddResult(Dir(), 0, Entry(1));
-    const std::string before = ReadFile("records.toml");
-    std::filesystem::create_directory(PathOf("records.toml.tmp." + std::to_string(TestProcessId())));
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(AddResult(Dir(), 0, Entry(2)).saved);
-    EXPECT_FALSE(SaveRecords(Dir(), Records{}));
-    EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 2);
-    EXPECT_EQ(ReadFile("records.toml"), before);
-}
 
 TEST(TodayDate, IsAValidIsoDate) {
     const std::string today = TodayDate();

@@ -175,13 +175,7 @@ TEST_F(SettingsFile, SaveCreatesTheFoldersAndLoadsBack) {
 // line on stderr and keeps the original as settings.toml.bad.
 TEST_F(SettingsFile, BrokenFilesGiveDefaultsOrRepairsWithOneLineAndABadCopy) {
     const std::string full = SettingsToText(Unusual());
-    struct Case {
-        const char* name;
-        std::string text;
-        bool unreadable;
-        std::function<void(Settings&)> expect;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<BrokenFile<Settings>> cases = {
         {"garbage", std::string("\x7f" "ELF\x01\x00\x00 binary {{{", 12), true, {}},
         {"truncated mid key", full.substr(0, full.find("window_height") + 8), true, {}},
         {"duplicate key", "[sound]\nmuted = true\nmuted = false\n", true, {}},
@@ -215,32 +209,7 @@ TEST_F(SettingsFile, BrokenFilesGiveDefaultsOrRepairsWithOneLineAndABadCopy) {
         {"table header nested 100,000 deep", NestedKey("[", 100000, "]\n"), true, {}},
         {"array header nested 100,000 deep", NestedKey("[[", 100000, "]]\n"), true, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(PathOf("settings.toml.bad"));
-        WriteFile("settings.toml", c.text);
-
-        testing::internal::CaptureStderr();
-        const Settings loaded = LoadSettings(Dir());
-        const std::string err = testing::internal::GetCapturedStderr();
-
-        Settings expected;
-        if (c.expect) c.expect(expected);
-        EXPECT_EQ(loaded, expected);
-        EXPECT_EQ(Lines(err), 1) << err;
-        EXPECT_EQ(err.rfind("shooting3d: " + PathOf("settings.toml") + ": ", 0), 0u) << err;
-        EXPECT_NE(err.find("settings.toml.bad"), std::string::npos) << err;
-        EXPECT_EQ(ReadFile("settings.toml.bad"), c.text);
-        if (c.unreadable) {
-            EXPECT_FALSE(Exists("settings.toml"));
-        } else {
-            // The repaired values are what is on disk now; they load
-            // silently as they are.
-            testing::internal::CaptureStderr();
-            EXPECT_EQ(LoadSettings(Dir()), expected);
-            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        }
-    }
+    ExpectSetAsideAndRepaired("settings.toml", LoadSettings, cases);
 }
 
 TEST_F(SettingsFile, AFolderInItsPlaceGivesDefaultsWithOneLineAndIsLeftAlone) {
@@ -284,46 +253,5 @@ TEST_P(UnreadableSettings, ThatCannotBeSetAsideIsNotSavedOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnreadableSettings, kUnreadableWays, UnreadableName);
-
-// A crash between writing the temporary file and renaming it leaves that
-// file behind and the old settings untouched.
-TEST_F(SettingsFile, AnInterruptedWriteLosesNothing) {
-    ASSERT_TRUE(SaveSettings(Dir(), Unusual()));
-    const std::string before = ReadFile("settings.toml");
-    const std::string half = SettingsToText(DefaultSettings()).substr(0, 40);
-    WriteFile("settings.toml.tmp.99999", half);
-    WriteFile("settings.toml.tmp." + std::to_string(TestProcessId()), half);
-
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(LoadSettings(Dir()), Unusual());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(ReadFile("settings.toml"), before);
-
-    Settings changed = Unusual();
-    changed.musicVolume = 99;
-    ASSERT_TRUE(SaveSettings(Dir(), changed));
-    EXPECT_EQ(LoadSettings(Dir()), changed);
-    // Our own leftover was the file renamed into place.
-    EXPECT_FALSE(Exists("settings.toml.tmp." + std::to_string(TestProcessId())));
-}
-
-TEST_F(SettingsFile, AFailedSaveSaysSoOnceAndKeepsTheOldFile) {
-    ASSERT_TRUE(SaveSettings(Dir(), Unusual()));
-    const std::string before = ReadFile("settings.toml");
-    // The temporary file's name taken by a folder: the write fails even for
-    // root, who ignores permissions.
-    std::filesystem::create_directory(PathOf("settings.toml.tmp." + std::to_string(TestProcessId())));
-
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveSettings(Dir(), DefaultSettings()));
-    EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1);
-    EXPECT_EQ(ReadFile("settings.toml"), before);
-
-    // A folder that cannot be made: its place is a file.
-    WriteFile("plain", "x");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveSettings(PathOf("plain") + "/sub", DefaultSettings()));
-    EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1);
-}
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -76,7 +77,36 @@ TEST_F(ConcurrentRecords, TwoProcessesKeepAllTheirResults) {
     ExpectEveryResultKept(Dir(), 2);
 }
 
+// What /proc tells of a child (Linux): whether it has `path` open, and how
+// often it has given up the processor of its own accord, as a writer
+// retrying a held lock does between tries.
+struct ChildSeen {
+    bool hasOpen = false;
+    long voluntarySwitches = 0;
+};
+
+ChildSeen SeeChild(pid_t pid, const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    ChildSeen seen;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    for (const fs::directory_entry& fd : fs::directory_iterator(proc + "/fd", ec)) {
+        std::error_code linkError;
+        seen.hasOpen = seen.hasOpen || fs::read_symlink(fd.path(), linkError) == path;
+    }
+    std::ifstream status(proc + "/status");
+    for (std::string line; std::getline(status, line);) {
+        const std::string field = "voluntary_ctxt_switches:";
+        if (line.rfind(field, 0) == 0) seen.voluntarySwitches = std::stol(line.substr(field.size()));
+    }
+    return seen;
+}
+
+// Whether the child has ended (and is reaped, its status in `status`).
+bool Ended(pid_t child, int& status) { return waitpid(child, &status, WNOHANG) == child; }
+
 TEST_F(ConcurrentRecords, AddResultWaitsForTheLockHolder) {
+    if (!std::filesystem::is_directory("/proc/self/fd")) GTEST_SKIP() << "no /proc to watch the writer by";
     AddResult(Dir(), 0, ResultEntry{1, 0.0f, 0, "", false});
     // The child starts before the lock is taken: a child forked while it is
     // held would share the locked descriptor and hold the lock itself.
@@ -91,17 +121,36 @@ TEST_F(ConcurrentRecords, AddResultWaitsForTheLockHolder) {
         _exit(AddResult(Dir(), 0, ResultEntry{2, 0.0f, 0, "", false}).saved ? 0 : 1);
     }
     close(go[0]);
+    int status = 0;
+    bool ended = false;
     {
         const persist::FileLock lock(Dir(), "records.lock");
         ASSERT_TRUE(lock.held()) << lock.error();
+        const std::filesystem::path lockFile = std::filesystem::canonical(PathOf("records.lock"));
         ASSERT_EQ(write(go[1], "x", 1), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Not a sleep, which a loaded machine can outlast before the child
+        // even starts: the child is watched until it has the lock file open
+        // and has then yielded ten times more, each a retry of the lock. A
+        // writer that ignored the lock, or gave up on it at once, would end
+        // first. The lock waits kLockWaitSeconds before giving up; the watch
+        // gives up well after that.
+        long switchesAtTheLock = -1;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(ended = Ended(child, status)) && std::chrono::steady_clock::now() < giveUp) {
+            const ChildSeen seen = SeeChild(child, lockFile);
+            if (seen.hasOpen && switchesAtTheLock < 0) switchesAtTheLock = seen.voluntarySwitches;
+            if (switchesAtTheLock >= 0 && seen.voluntarySwitches >= switchesAtTheLock + 10) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(ended) << "the child's AddResult returned while the lock was held";
+        ASSERT_GE(switchesAtTheLock, 0) << "the child never reached the lock";
         // Held here, so the child has not written.
         EXPECT_EQ(LoadRecords(Dir()).byDifficulty[0].recent.size(), 1u);
     }
     close(go[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (!ended) {
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(LoadRecords(Dir()).byDifficulty[0].recent.size(), 2u);
 }
@@ -176,6 +225,98 @@ TEST_F(NewFiles, OfManyCreatingOneNameAtOnceExactlyOneHasIt) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), std::filesystem::directory_iterator()), 10);
 }
 #endif
+
+class AtomicWrites : public PersistTest {};
+
+// The settings and the records go to disk through one writer (a temporary
+// file beside the file, renamed over it); each way in, writing its n-th
+// version, and the file as it loads, as text.
+struct Writer {
+    const char* how;
+    const char* file;
+    std::function<bool(const std::string& dir, int n)> write;
+    std::function<std::string(const std::string& dir)> load;
+};
+
+std::vector<Writer> Writers() {
+    const auto loadSettings = [](const std::string& dir) { return SettingsToText(LoadSettings(dir)); };
+    const auto loadRecords = [](const std::string& dir) { return RecordsToText(LoadRecords(dir)); };
+    const auto result = [](int n) { return ResultEntry{1000 * n, 0.25f * n, 1, "2024-05-01", true}; };
+    return {
+        {"SaveSettings", "settings.toml",
+         [](const std::string& dir, int n) {
+             Settings s;
+             s.musicVolume = n;
+             s.muted = true;
+             return SaveSettings(dir, s);
+         },
+         loadSettings},
+        {"AddResult", "records.toml",
+         [result](const std::string& dir, int n) { return AddResult(dir, 0, result(n)).saved; }, loadRecords},
+        {"SaveRecords", "records.toml",
+         [result](const std::string& dir, int n) {
+             Records r;
+             r.byDifficulty[2].recent = {result(n)};
+             return SaveRecords(dir, r);
+         },
+         loadRecords},
+    };
+}
+
+// A crash between writing the temporary file and renaming it leaves that
+// file behind, under this process's number or another's, and the file it
+// was to replace untouched: that loads as it was, silently, and the next
+// write goes through as it would have without the leftovers.
+TEST_F(AtomicWrites, AnInterruptedWriteLosesNothing) {
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.how);
+        const std::string dir = PathOf(w.how);
+        const std::string clean = PathOf(std::string(w.how) + "_clean");
+        const std::string file = std::string(w.how) + "/" + w.file;
+        ASSERT_TRUE(w.write(dir, 1));
+        ASSERT_TRUE(w.write(clean, 1));
+        const std::string before = ReadFile(file);
+        const std::string partial = before.substr(0, before.size() / 2);
+        const std::string ours = file + ".tmp." + std::to_string(TestProcessId());
+        WriteFile(file + ".tmp.99999", partial);
+        WriteFile(ours, partial);
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(w.load(dir), w.load(clean));
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_TRUE(w.write(dir, 2));
+        ASSERT_TRUE(w.write(clean, 2));
+        EXPECT_EQ(w.load(dir), w.load(clean));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        // Our own leftover was the file renamed into place.
+        EXPECT_FALSE(Exists(ours));
+    }
+}
+
+// A write that fails says so in one line and leaves the old file as it was:
+// the temporary file's name taken by a folder (which stops root too, who
+// ignores permissions), or a folder that cannot be made, a file in its
+// place.
+TEST_F(AtomicWrites, AFailedWriteSaysSoOnceAndKeepsTheOldFile) {
+    WriteFile("plain", "x");
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.how);
+        const std::string dir = PathOf(w.how);
+        const std::string file = std::string(w.how) + "/" + w.file;
+        ASSERT_TRUE(w.write(dir, 1));
+        const std::string before = ReadFile(file);
+        std::filesystem::create_directory(PathOf(file + ".tmp." + std::to_string(TestProcessId())));
+
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(w.write(dir, 2));
+        EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1);
+        EXPECT_EQ(ReadFile(file), before);
+
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(w.write(PathOf("plain") + "/sub", 1));
+        EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1);
+    }
+}
 
 class BadCopies : public PersistTest {};
 

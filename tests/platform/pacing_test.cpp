@@ -13,37 +13,46 @@ namespace {
 
 constexpr double kTick = 1.0 / 60.0;
 
-TEST(FramePacerTest, KeepsASteadySixtyHertzSchedule) {
-    kit::FramePacer pacer;
-    pacer.Start(0.0);
+// The pacer, started at 0, asked for the next wake at each `now` in turn.
+TEST(FramePacerTest, WakesOnASteadyScheduleAndResynchronisesOnlyAfterAStall) {
+    struct Ask {
+        double now;
+        double wake;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Ask> asks;
+    };
     // A fast loop asks early: each wake is one period after the last.
+    std::vector<Ask> early;
     for (int tick = 1; tick <= 120; ++tick) {
-        EXPECT_NEAR(pacer.NextWake(tick * kTick - 0.01), tick * kTick, 1e-9);
+        early.push_back({tick * kTick - 0.01, tick * kTick});
     }
-}
-
-TEST(FramePacerTest, MakesUpASmallDelayWithoutDrift) {
-    kit::FramePacer pacer;
-    pacer.Start(0.0);
-    // Three ticks late: the missed deadlines are due at once, then the
-    // original schedule resumes, so 60 ticks still take one second.
     const double late = 4 * kTick;
-    EXPECT_NEAR(pacer.NextWake(late), 1 * kTick, 1e-9);
-    EXPECT_NEAR(pacer.NextWake(late), 2 * kTick, 1e-9);
-    EXPECT_NEAR(pacer.NextWake(late), 3 * kTick, 1e-9);
-    EXPECT_NEAR(pacer.NextWake(late), 4 * kTick, 1e-9);
-    EXPECT_NEAR(pacer.NextWake(late), 5 * kTick, 1e-9);
-}
-
-TEST(FramePacerTest, ResynchronisesAfterAStall) {
-    kit::FramePacer pacer;
-    pacer.Start(0.0);
-    // Half a second lost (a dragged window, a pause): no burst of 30 quick
-    // steps; the schedule restarts from now.
-    const double now = 0.5;
-    EXPECT_NEAR(pacer.NextWake(now), now, 1e-9);
-    EXPECT_NEAR(pacer.NextWake(now), now + kTick, 1e-9);
-    EXPECT_NEAR(pacer.NextWake(now + kTick), now + 2 * kTick, 1e-9);
+    // The first deadline is kTick: a stall is more than four periods past it.
+    const double stall = 5 * kTick + 0.001;
+    const Case cases[] = {
+        {"a fast loop", early},
+        // Three ticks late: the missed deadlines are due at once, then the
+        // original schedule resumes, so 60 ticks still take one second.
+        {"a small delay is made up without drift",
+         {{late, 1 * kTick}, {late, 2 * kTick}, {late, 3 * kTick}, {late, 4 * kTick}, {late, 5 * kTick}}},
+        // Just short of a stall: still made up.
+        {"four periods late is still a delay", {{stall - 0.002, kTick}, {stall - 0.002, 2 * kTick}}},
+        // Half a second lost (a dragged window, a pause): no burst of 30
+        // quick steps; the schedule restarts from now.
+        {"after a stall the schedule restarts from now",
+         {{0.5, 0.5}, {0.5, 0.5 + kTick}, {0.5 + kTick, 0.5 + 2 * kTick}}},
+        {"just past four periods is a stall", {{stall, stall}, {stall, stall + kTick}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::FramePacer pacer;
+        pacer.Start(0.0);
+        for (std::size_t i = 0; i < c.asks.size(); ++i) {
+            EXPECT_NEAR(pacer.NextWake(c.asks[i].now), c.asks[i].wake, 1e-9) << "ask " << i;
+        }
+    }
 }
 
 // ---- which passes are drawn -------------------------------------------------

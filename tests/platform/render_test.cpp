@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/font_catalog.h"
 #include "platform/kit.h"
 #include "platform/kit_test.h"
 #include "tests/platform/render_frame.h"
@@ -500,11 +501,21 @@ TEST_F(RenderTest, MissingImageLoadsAsMinusOneAndDrawsNothing) {
 
 // ---- text ------------------------------------------------------------------------
 
+// The text tests below are written for a fixed-pitch Japanese face, where
+// a half-width glyph is exactly half a full-width one: IPAGothic, or another
+// such face that fontconfig offers. A machine without one (no
+// fonts-ipafont-gothic) skips them; whether it has one is asked of the
+// kit's own font catalogue, not of the widths and ink under test.
+bool FixedPitchJapaneseFont() { return kit::CatalogJapaneseFont().has_value(); }
+
 class TextTest : public RenderTest, public ::testing::WithParamInterface<int> {};
 
 // The last glyph is full-width, so its ink ends in the last size-wide
 // column of the measured width.
 TEST_P(TextTest, InkStaysInsideTheMeasuredLine) {
+    if (!FixedPitchJapaneseFont()) {
+        GTEST_SKIP() << "no fixed-pitch Japanese font";
+    }
     const int size = GetParam();
     const char* text = "Aあ漢ｱ字";
     KitSetFontSize(size);
@@ -524,6 +535,9 @@ TEST_P(TextTest, InkStaysInsideTheMeasuredLine) {
 INSTANTIATE_TEST_SUITE_P(Render, TextTest, ::testing::Values(12, 16, 24, 48, 96));
 
 TEST_F(RenderTest, FullWidthGlyphsAreTwiceHalfWidthOnes) {
+    if (!FixedPitchJapaneseFont()) {
+        GTEST_SKIP() << "no fixed-pitch Japanese font";
+    }
     KitSetFontSize(24);
     EXPECT_EQ(KitTextWidth("AA", 2, 0), 24);
     EXPECT_EQ(KitTextWidth("ＡＡ", 4, 0), 2 * KitTextWidth("AA", 2, 0));
@@ -536,6 +550,9 @@ TEST_F(RenderTest, FullWidthGlyphsAreTwiceHalfWidthOnes) {
 
 // Malformed UTF-8 measures as one replacement character per bad byte.
 TEST_F(RenderTest, MalformedUtf8MeasuresAsReplacementCharacters) {
+    if (!FixedPitchJapaneseFont()) {
+        GTEST_SKIP() << "no fixed-pitch Japanese font";
+    }
     struct Case {
         const char* text;
         const char* same;
@@ -560,6 +577,9 @@ TEST_F(RenderTest, MalformedUtf8MeasuresAsReplacementCharacters) {
 }
 
 TEST_F(RenderTest, JapaneseTextDrawsInItsColour) {
+    if (!FixedPitchJapaneseFont()) {
+        GTEST_SKIP() << "no fixed-pitch Japanese font";
+    }
     KitSetFontSize(32);
     KitSetFontStyle(0);
     KitDrawText(10, 10, "日本語のテキスト", KitRGB(255, 200, 0), 0);
@@ -583,6 +603,9 @@ TEST_F(RenderTest, JapaneseTextDrawsInItsColour) {
 // and the font size tall from the y it is drawn at, give or take the one
 // row that hinting may round a stroke to.
 TEST_F(RenderTest, EveryPrintableAsciiCharacterInksItsOwnCell) {
+    if (!FixedPitchJapaneseFont()) {
+        GTEST_SKIP() << "no fixed-pitch Japanese font";
+    }
     KitSetFontStyle(2);
     for (const int size : {12, 16, 24}) {
         KitSetFontSize(size);
@@ -602,6 +625,9 @@ TEST_F(RenderTest, EveryPrintableAsciiCharacterInksItsOwnCell) {
 }
 
 TEST_F(RenderTest, AntiAliasedTextHasPartialCoverage) {
+    if (!FixedPitchJapaneseFont()) {
+        GTEST_SKIP() << "no fixed-pitch Japanese font";
+    }
     KitSetFontSize(32);
     KitSetFontStyle(2);
     KitDrawText(10, 10, "あ", KitRGB(255, 255, 255), 0);
@@ -611,6 +637,9 @@ TEST_F(RenderTest, AntiAliasedTextHasPartialCoverage) {
 }
 
 TEST_F(RenderTest, OutlineSurroundsTheTextByOnePixel) {
+    if (!FixedPitchJapaneseFont()) {
+        GTEST_SKIP() << "no fixed-pitch Japanese font";
+    }
     KitSetFontSize(24);
     KitSetFontStyle(0);
     KitDrawText(100, 100, "ア", KitRGB(255, 255, 255), 0);

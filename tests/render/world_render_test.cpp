@@ -2,10 +2,8 @@
 // and its exhaust from the chase camera, gun-shot glows and muzzle flashes.
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,15 +20,13 @@
 #include "state/particle_groups.h"
 #include "state/player_ship.h"
 #include "state/player_shot.h"
+#include "tests/platform/render_frame.h"
 #include "tests/render/world_media.h"
 
 namespace {
 
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
+using render_frame::Frame;
+using render_frame::Rgb;
 
 class WorldRenderTest : public ::testing::Test {
 protected:
@@ -77,14 +73,11 @@ protected:
         KitSetCamera(eye, AddVec3(eye, VecFromAngles(0, 110, 1)), VecFromAngles(0, 20, 1));
         DrawWorld();
         DrawHud();
-        pixels_ = KitTestReadPixels();
-        ASSERT_EQ(pixels_.size(), 640U * 480U * 3U);
+        frame_.emplace();
+        ASSERT_EQ(frame_->Pixels().size(), 640U * 480U * 3U);
     }
 
-    Rgb At(int x, int y) const {
-        const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
-        return {pixels_[at], pixels_[at + 1], pixels_[at + 2]};
-    }
+    Rgb At(int x, int y) const { return frame_->At(x, y); }
 
     // The brightest pixel (by channel sum) within `radius` of p's projection.
     Rgb BrightestNear(Vec3 p, int radius) const {
@@ -118,7 +111,7 @@ protected:
 
     static int Sum(Rgb c) { return c.r + c.g + c.b; }
 
-    std::vector<std::uint8_t> pixels_;
+    std::optional<Frame> frame_;
 };
 
 TEST_F(WorldRenderTest, FighterSitsWhereTheCameraPutsItWithItsExhaustBehind) {
