@@ -370,7 +370,8 @@ TEST(SoundDeviceTest, NoDeviceOrABadFileLeavesTheGameSilentWithOneLineEach) {
     testing::internal::CaptureStderr();
     const int missing = KitLoadSound("media\\no_such_sound.wav");
     const int broken = KitLoadSound(TEST_DATA_DIR "/mqo_corpus/cube.mqo");
-    const int brokenMusic = KitLoadMusic(TEST_DATA_DIR "/mqo_corpus/cube.mqo");
+    // Another file: a file is said to be broken once a run.
+    const int brokenMusic = KitLoadMusic(TEST_DATA_DIR "/mqo_corpus/triangle.mqo");
     const std::string badFiles = testing::internal::GetCapturedStderr();
     // Handles that never loaded play nothing and fail nothing.
     EXPECT_EQ(KitPlaySound(missing, 255, 0), -1);
