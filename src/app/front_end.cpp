@@ -72,6 +72,9 @@ struct FrontEnd {
     std::vector<ReplayListing> replays;
     int replayRow = 0;
     std::string replayMessage;
+    // Z was pressed once on a file that does not read: the next Z on that
+    // row deletes it, moving the cursor thinks better of it.
+    bool deleteArmed = false;
     // Passes the title has shown with no key held.
     int idlePasses = 0;
     // A replay picked from the list, to watch once the input is handled.
@@ -140,16 +143,51 @@ void SettleLatches(FrontEnd& fe) {
     fe.cursorGrow = 0;
 }
 
+// The file's name alone, for a message.
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Z on a replay plays it; on a file that does not read, a first Z asks and
+// a second deletes it.
 void HandleReplays(FrontEnd& fe, bool z, bool x) {
     const int count = static_cast<int>(fe.replays.size());
+    const int row = fe.replayRow;
     StepMenuValue(fe.replayRow, 0, std::max(count - 1, 0));
+    if (fe.replayRow != row) {
+        fe.deleteArmed = false;
+        fe.replayMessage.clear();
+    }
     GrowCursor(fe.cursorGrow);
     if (z && count > 0) {
-        RaiseCue(Cue::MenuConfirm);
-        fe.replayToWatch = fe.replays[static_cast<std::size_t>(fe.replayRow)].path;
+        const ReplayListing& listing = fe.replays[static_cast<std::size_t>(fe.replayRow)];
+        if (listing.error.empty()) {
+            RaiseCue(Cue::MenuConfirm);
+            fe.replayToWatch = listing.path;
+        } else if (!fe.deleteArmed) {
+            RaiseCue(Cue::MenuMove);
+            fe.deleteArmed = true;
+        } else {
+            const std::string why = DeleteListedReplay(listing.path);
+            const std::string name = Quoted(FileName(listing.path));
+            fe.deleteArmed = false;
+            if (why.empty()) {
+                RaiseCue(Cue::MenuConfirm);
+                fe.replayMessage = Tr("削除しました: ") + name;
+                fe.replays = ListReplays();
+                fe.replayRow = std::min(fe.replayRow, std::max(static_cast<int>(fe.replays.size()) - 1, 0));
+                KitFilesChanged();
+            } else {
+                RaiseCue(Cue::MenuBack);
+                fe.replayMessage = Tr("削除できません: ") + name + ": " + why;
+                persist::Report("cannot delete " + name + ": " + why);
+            }
+        }
     } else if (x) {
         fe.screen = kTitle;
         fe.replays.clear();
+        fe.deleteArmed = false;
         RaiseCue(Cue::MenuBack);
     }
 }
@@ -185,6 +223,7 @@ bool HandleInput(FrontEnd& fe) {
             fe.replays = ListReplays();
             fe.replayRow = 0;
             fe.replayMessage.clear();
+            fe.deleteArmed = false;
             fe.cursorGrow = 0;
             RaiseCue(Cue::MenuConfirm);
         }
@@ -274,7 +313,7 @@ void DrawScreen(FrontEnd& fe) {
         }
         break;
     case kReplays:
-        DrawReplayList(fe.replays, fe.replayRow, fe.cursorGrow, fe.replayMessage);
+        DrawReplayList(fe.replays, fe.replayRow, fe.cursorGrow, fe.replayMessage, fe.deleteArmed);
         break;
     case kModeScreen:
         DrawModeScreen();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "frontend/key_hints.h"
 #include "frontend/menu_screens.h"
 #include "frontend/text_size.h"
 #include "lang/language.h"
@@ -45,15 +46,28 @@ std::string LocalTime(const std::string& recorded) {
     return text;
 }
 
+// The file's name without its folder.
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int cursorGrow,
-                    const std::string& message) {
+                    const std::string& message, bool deleteArmed) {
     KitSetFontSize(32);
     DrawCentred(40, TrIn("heading", "リプレイ"), White());
     KitSetFontSize(TextSize(kSmallFontSize));
-    if (!message.empty()) {
-        DrawCentred(80, FitText(message, 624).c_str(), KitRGB(255, 110, 90));
+    const bool onUnreadable = selected >= 0 && selected < static_cast<int>(replays.size()) &&
+                              !replays[static_cast<std::size_t>(selected)].error.empty();
+    std::string shown = message;
+    if (shown.empty() && onUnreadable) {
+        const ReplayListing& listing = replays[static_cast<std::size_t>(selected)];
+        shown = "\"" + FileName(listing.path) + "\": " + listing.error;
+    }
+    if (!shown.empty()) {
+        DrawCentred(80, FitText(shown, 624).c_str(), KitRGB(255, 110, 90));
     }
     if (replays.empty()) {
         DrawCentred(200, Tr("リプレイはまだありません。ゲームを遊ぶと記録されます"), White());
@@ -64,11 +78,9 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
         const ReplayListing& listing = replays[static_cast<std::size_t>(i)];
         const Replay& r = listing.replay;
         const int y = kListTop + (i - first) * kRowHeight + 6;
-        // A file that does not read: its name, and Z tells why.
+        // A file that does not read: its name; why, above, while chosen.
         if (!listing.error.empty()) {
-            const std::size_t slash = listing.path.find_last_of("/\\");
-            const std::string name = slash == std::string::npos ? listing.path : listing.path.substr(slash + 1);
-            KitDrawText(70, y, name.c_str(), KitRGB(255, 110, 90), 0);
+            KitDrawText(70, y, FileName(listing.path).c_str(), KitRGB(255, 110, 90), 0);
             KitDrawText(440, y, Tr("読めません"), KitRGB(255, 110, 90), 0);
             continue;
         }
@@ -80,8 +92,15 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
     }
     KitSetFontSize(TextSize(24));
     KitSetBlend(kKitBlendAdditive, 255);
-    DrawCentred(450, MenuKeysHint(N_("↑↓で選んで Ｚで再生  Ｘで戻る"), N_("%s%sで選んで %sで再生  %sで戻る")).c_str(),
-                White());
+    std::string footer;
+    if (onUnreadable && deleteArmed) {
+        footer = KeyHint(N_("もう一度Ｚを押すと削除します"), N_("もう一度%sを押すと削除します"), {KitKey::Z});
+    } else if (onUnreadable) {
+        footer = MenuKeysHint(N_("↑↓で選んで Ｚで削除  Ｘで戻る"), N_("%s%sで選んで %sで削除  %sで戻る"));
+    } else {
+        footer = MenuKeysHint(N_("↑↓で選んで Ｚで再生  Ｘで戻る"), N_("%s%sで選んで %sで再生  %sで戻る"));
+    }
+    DrawCentred(450, footer.c_str(), White());
     if (count > 0) {
         DrawCursorBar(kListTop + (selected - first) * kRowHeight, kRowHeight, cursorGrow);
     }

@@ -15,8 +15,10 @@ inline constexpr int kReplayListRows = 10;
 // growth, newest first: when, difficulty, outcome, score and rank. An empty
 // list says so. `message`, when not empty, is shown under the heading
 // (a replay that could not be played).
+// On a file that does not read, the message (when empty) says why and the
+// footer offers to delete it, or, with `deleteArmed`, asks once more.
 void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int cursorGrow,
-                    const std::string& message);
+                    const std::string& message, bool deleteArmed = false);
 
 // A line on the title about something that did not work: a replay that
 // could not be played, a result that could not be saved.

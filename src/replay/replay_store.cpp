@@ -171,7 +171,20 @@ std::vector<ReplayListing> ListReplays() {
     if (folder.empty()) {
         return listings;
     }
-    for (const std::string& name : OwnFiles(folder)) {
+    // The game's own, newest first, then any other replay file put there
+    // (a friend's, a renamed one), by name.
+    std::vector<std::string> names = OwnFiles(folder);
+    std::vector<std::string> others;
+    std::error_code ec;
+    for (fs::directory_iterator it(persist::FilePath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = persist::Utf8Path(it->path().filename());
+        if (!OwnName(name) && name.ends_with(kExtension) && it->is_regular_file(ec)) {
+            others.push_back(name);
+        }
+    }
+    std::sort(others.begin(), others.end());
+    names.insert(names.end(), others.begin(), others.end());
+    for (const std::string& name : names) {
         if (static_cast<int>(listings.size()) == kMaxListedReplays) {
             break;
         }
@@ -187,4 +200,18 @@ std::vector<ReplayListing> ListReplays() {
         listings.push_back({folder + "/" + name, std::move(header), {}});
     }
     return listings;
+}
+
+std::string DeleteListedReplay(const std::string& path) {
+    const std::string folder = ReplayFolder();
+    const fs::path file = persist::FilePath(path);
+    std::error_code ec;
+    if (folder.empty() || !fs::equivalent(file.parent_path(), persist::FilePath(folder), ec) ||
+        !persist::Utf8Path(file.filename()).ends_with(kExtension) || !fs::is_regular_file(file, ec)) {
+        return "not a replay file in the replays folder";
+    }
+    if (!fs::remove(file, ec) || ec) {
+        return ec ? ec.message() : "no such file";
+    }
+    return {};
 }

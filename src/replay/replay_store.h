@@ -37,6 +37,9 @@ struct ReplayListing {
     // LoadReplayFile says it), and `replay` is empty.
     std::string error;
 };
-// The folder's replays by the game's own names, newest first, those that do
-// not read included.
+// The folder's replays: those by the game's own names, newest first, then
+// any other *.replay file by name; those that do not read included.
 std::vector<ReplayListing> ListReplays();
+// Removes a file ListReplays listed, for the player who chose to: only a
+// regular *.replay file in the replays folder. "" when done, else why not.
+std::string DeleteListedReplay(const std::string& path);

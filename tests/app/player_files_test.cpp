@@ -376,6 +376,53 @@ TEST_F(PlayerFilesTest, FilesThatCannotBeSavedAreSaidOnScreenAndClaimNoRecord) {
     ClosePlayerFiles();
 }
 
+// A file in the replays folder that does not read, under any name, is
+// listed with why; a first Z on it asks, a second deletes it.
+TEST_F(PlayerFilesTest, AReplayThatDoesNotReadIsListedWithWhyAndCanBeDeleted) {
+    constexpr KitKeySet R = KitKeyBit(KitKey::R);
+    struct Case {
+        const char* what;
+        std::vector<KitKeySet> keys;
+        std::vector<std::string> shown;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"listed with why, Z to delete",
+         {N, R, N, N},
+         {"bad_file_name.replay", "\"bad_file_name.replay\": not a replay of this game", "↑↓で選んで Ｚで削除  Ｘで戻る"},
+         true},
+        {"one Z asks", {N, R, N, Z, N, N}, {"もう一度Ｚを押すと削除します"}, true},
+        {"a second Z deletes",
+         {N, R, N, Z, N, Z, N, N},
+         {"削除しました: \"bad_file_name.replay\"", "リプレイはまだありません。ゲームを遊ぶと記録されます"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path bad = dir_ / "replays" / "bad_file_name.replay";
+        std::filesystem::create_directories(bad.parent_path());
+        std::ofstream(bad) << "shooting3d save game\n";
+        GameSession = GameSessionTable{};
+        OpenPlayerFiles(line_);
+        KitTestSetModes(KitTestHeadless());
+        ASSERT_EQ(StartUp(), 0);
+        KitTestRecord(true);
+        KitTestSetKeyScript(c.keys);
+        RunMainLoop();
+        for (const std::string& text : c.shown) {
+            bool drawn = false;
+            for (const KitOp& op : KitTestOps()) {
+                drawn = drawn || (op.name == "KitDrawText" && op.text == text);
+            }
+            EXPECT_TRUE(drawn) << text;
+        }
+        KitTestRecord(false);
+        ClosePlayerFiles();
+        KitShutdown();
+        EXPECT_EQ(std::filesystem::exists(bad), c.kept);
+    }
+}
+
 #if !defined(_WIN32)
 // What writers killed mid-write left is removed at the next start: the
 // game's own temporary files whose process is gone, and nothing else, even

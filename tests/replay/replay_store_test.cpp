@@ -104,6 +104,38 @@ TEST_F(ReplayStoreTest, ABrokenFileIsNamedAndLeftAlone) {
     EXPECT_TRUE(fs::exists(broken));
 }
 
+// Replay files by other names (a friend's, a renamed one) are listed after
+// the game's own, by name; only a regular *.replay file in the folder can
+// be deleted from the list.
+TEST_F(ReplayStoreTest, OtherNamesAreListedAfterTheGamesOwnAndOnlyReplayFilesAreDeleted) {
+    const fs::path folder = root_ / "replays";
+    const std::string own = SaveReplay(Game(1, 0, 10));
+    ASSERT_NE(own, "");
+    fs::copy_file(own, folder / "from_a_friend.replay");
+    std::ofstream(folder / "bad_file_name.replay") << "shooting3d save game\n";
+    std::ofstream(folder / "notes.txt") << "mine";
+    fs::create_directories(folder / "a_folder.replay");
+    std::ofstream(root_ / "outside.replay") << "shooting3d save game\n";
+
+    const std::vector<ReplayListing> listed = ListReplays();
+    ASSERT_EQ(listed.size(), 3U);
+    EXPECT_EQ(listed[0].path, own);
+    EXPECT_EQ(listed[1].path, (folder / "bad_file_name.replay").string());
+    EXPECT_EQ(listed[1].error, "not a replay of this game");
+    EXPECT_EQ(listed[2].path, (folder / "from_a_friend.replay").string());
+    EXPECT_EQ(listed[2].error, "");
+    EXPECT_EQ(listed[2].replay.score, 10);
+
+    for (const fs::path& refused : {folder / "notes.txt", folder / "a_folder.replay", root_ / "outside.replay",
+                                    folder / ".." / "outside.replay"}) {
+        EXPECT_NE(DeleteListedReplay(refused.string()), "") << refused;
+        EXPECT_TRUE(fs::exists(refused)) << refused;
+    }
+    EXPECT_EQ(DeleteListedReplay(listed[1].path), "");
+    EXPECT_FALSE(fs::exists(folder / "bad_file_name.replay"));
+    EXPECT_EQ(ListReplays().size(), 2U);
+}
+
 #if !defined(_WIN32)
 // Copies of the game saving games that ended in the same second, all at
 // once: each save takes a name of its own and replaces no other.
