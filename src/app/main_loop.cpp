@@ -9,6 +9,7 @@
 #include "app/replays.h"
 #include "lang/language.h"
 #include "app/screen.h"
+#include "frontend/sound_mark.h"
 #include "platform/kit.h"
 #include "replay/replay_store.h"
 #include "sound/sound.h"
@@ -21,8 +22,33 @@ namespace {
 // The run's screens; empty before the loop begins and once the run is over.
 ScreenStack screens;
 
+// How long the sound mark stands out after the mute changes: 1.5 s.
+constexpr int kSoundNoticePasses = 90;
+
+// The mute as last drawn, and drawn frames left of the notice of a change.
+struct SoundNotice {
+    bool muted = false;
+    int passesLeft = 0;
+};
+SoundNotice soundNotice;
+
+// Over every drawn frame: the screens' M (or the options' row) may have
+// turned the sound as they drew.
+void DrawSoundNotice() {
+    const bool muted = CurrentSoundLevels().muted;
+    if (muted != soundNotice.muted) {
+        soundNotice = SoundNotice{muted, kSoundNoticePasses};
+    }
+    DrawSoundMark(muted, soundNotice.passesLeft > 0);
+    if (soundNotice.passesLeft > 0) {
+        soundNotice.passesLeft -= 1;
+    }
+}
+
 void Begin(bool inPlay, bool inputTaken) {
     screens = ScreenStack{};
+    // A run that starts muted shows the mark, not the notice.
+    soundNotice = SoundNotice{CurrentSoundLevels().muted, 0};
     // Play always lies over the front end, which it gives way to.
     screens.Push(MakeFrontEnd());
     if (inPlay) {
@@ -34,6 +60,7 @@ void ShowFrame(const Show& show) {
     switch (show.kind) {
     case Show::Kind::Drawn:
         screens.Draw();
+        DrawSoundNotice();
         KitPresent();
         KitWaitVBlank(1);
         break;

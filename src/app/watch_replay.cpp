@@ -60,7 +60,9 @@ public:
 
     void Draw() override {
         game_.Draw();
-        DrawPlaybackMark(kind_ == WatchKind::Demo ? N_("DEMO") : N_("REPLAY"), speed_);
+        // The frame whose Space paused the viewer is the one the pause
+        // shows again: it carries the pause's mark.
+        DrawPlaybackMark(kind_ == WatchKind::Demo ? N_("DEMO") : N_("REPLAY"), speed_, paused_);
     }
 
     Step Finish() override {

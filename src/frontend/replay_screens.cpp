@@ -107,12 +107,14 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
     KitSetBlend(kKitBlendOpaque, 255);
 }
 
-void DrawPlaybackMark(const char* label, int speed) {
+void DrawPlaybackMark(const char* label, int speed, bool paused) {
     KitSetBlend(kKitBlendOpaque, 255);
     KitSetTint(255, 255, 255);
     KitSetFontSize(kSmallFontSize);
     char text[64];
-    if (speed > 1) {
+    if (paused) {
+        std::snprintf(text, sizeof text, "%s  %s", Tr(label), Tr("一時停止中"));
+    } else if (speed > 1) {
         std::snprintf(text, sizeof text, "%s x%d", Tr(label), speed);
     } else {
         std::snprintf(text, sizeof text, "%s", Tr(label));

@@ -26,5 +26,6 @@ void DrawTitleNotice(const std::string& notice);
 // The same line above the options page's heading: settings not saved.
 void DrawOptionsNotice(const std::string& notice);
 
-// "REPLAY" or "DEMO" in the top right corner, with the speed above 1.
-void DrawPlaybackMark(const char* label, int speed);
+// "REPLAY" or "DEMO" in the top right corner, with the speed above 1, or
+// that it is paused.
+void DrawPlaybackMark(const char* label, int speed, bool paused = false);

@@ -228,6 +228,28 @@ TEST(GameProgramTest, WatchesRecordingsToTheirEndWithoutADesync) {
     }
 }
 
+// Space pauses a replay being watched: the picture it holds carries the
+// pause's mark, and once running again the plain mark is back.
+TEST(GameProgramTest, APausedReplayShowsItIsPaused) {
+    GameSession = GameSessionTable{};
+    KitTestSetModes(KitTestHeadless());
+    const KitKeySet esc = KitKeyBit(KitKey::Escape);
+    KitTestSetKeyScript({kNone, kNone, kNone, kNone, kNone, kSpace, kNone, kNone, kSpace, kNone, kNone, esc, kNone});
+    KitTestRecord(true);
+    CommandLine line;
+    line.replayPath = std::string(TEST_DATA_DIR) + "/../replays/hard.replay";
+    EXPECT_EQ(RunGame(line), 0);
+    std::vector<std::string> marks;
+    for (const KitOp& op : KitTestOps()) {
+        if (op.name == "KitDrawText" && op.text.rfind("REPLAY", 0) == 0 && (marks.empty() || marks.back() != op.text)) {
+            marks.push_back(op.text);
+        }
+    }
+    KitTestRecord(false);
+    KitTestClearOps();
+    EXPECT_EQ(marks, (std::vector<std::string>{"REPLAY", "REPLAY  一時停止中", "REPLAY"}));
+}
+
 // A --replay that cannot be played is named on stderr with the file in
 // quotes and the reason after them, and the run goes on to the title.
 TEST(GameProgramTest, AReplayThatCannotBePlayedIsNamedAndTheTitleFollows) {

@@ -29,6 +29,7 @@
 #include "frontend/options_screen.h"
 #include "frontend/pause_menu.h"
 #include "frontend/replay_screens.h"
+#include "frontend/sound_mark.h"
 #include "frontend/results.h"
 #include "lang/language.h"
 #include "persist/files.h"
@@ -452,6 +453,10 @@ std::vector<std::string> TextBoxProblems(const std::filesystem::path& playerFold
     ResultTally.total = 999999;
     ResultTally.rating = 1.25f;
     Check(problems, "title with the last result and records", [&] { DrawTitleScreen(&records); });
+    Check(problems, "title with the last result and records, muted", [&] {
+        DrawTitleScreen(&records);
+        DrawSoundMark(true, true);
+    });
     ResultTally.rating = 0.5f;
     Check(problems, "title with a result, no records", [] { DrawTitleScreen(nullptr); });
     // A pad's button makes the title list the pad's buttons.
@@ -479,6 +484,10 @@ std::vector<std::string> TextBoxProblems(const std::filesystem::path& playerFold
     on.muted = on.safePalette = on.reduceFlashes = on.toggleFire = on.largeText = true;
     Check(problems, "options", [&] { DrawOptionsScreen(off, 0, kCursorGrowPasses); });
     Check(problems, "options, every choice turned", [&] { DrawOptionsScreen(on, kOptionRows - 1, kCursorGrowPasses); });
+    Check(problems, "options, muted", [&] {
+        DrawOptionsScreen(on, 0, kCursorGrowPasses);
+        DrawSoundMark(true, false);
+    });
     Check(problems, "options with a settings problem", [&] {
         DrawOptionsScreen(off, 0, kCursorGrowPasses);
         DrawOptionsNotice(Tr("設定を保存できません: settings.toml に書き込めません"));
@@ -533,6 +542,15 @@ std::vector<std::string> TextBoxProblems(const std::filesystem::path& playerFold
     Check(problems, "demo", [] {
         DrawPlay();
         DrawPlaybackMark("DEMO", 1);
+    });
+    Check(problems, "replay paused, sound just muted", [] {
+        DrawPlay();
+        DrawPlaybackMark("REPLAY", 1, true);
+        DrawSoundMark(true, true);
+    });
+    Check(problems, "play, sound just back on", [] {
+        DrawPlay();
+        DrawSoundMark(false, true);
     });
 
     for (const Tally& tally : kTallies) {

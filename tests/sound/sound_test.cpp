@@ -257,6 +257,7 @@ TEST_F(SoundTest, NothingOfPlaySoundsWhileThePauseHoldsTheGame) {
 
 TEST_F(SoundTest, MMutesAndUnmutesInPlayAndInThePauseWithoutEndingIt) {
     BeginPlay();
+    KitTestRecord(true);
     KitTestSetKeyScript(Then(Then(Hold(kM, 2), Hold(kNone, 2)), Hold(kM, 2)));
     RunMainLoop();
     const std::vector<KitSoundEvent> mutes = EventsOf("mute");
@@ -264,6 +265,16 @@ TEST_F(SoundTest, MMutesAndUnmutesInPlayAndInThePauseWithoutEndingIt) {
     EXPECT_EQ(mutes[mutes.size() - 2].volume, 1);
     EXPECT_EQ(mutes.back().volume, 0);
     EXPECT_EQ(KitMuted(), 0);
+    // Each press is seen: the muted mark, then that the sound is back.
+    std::vector<std::string> marks;
+    for (const KitOp& op : KitTestOps()) {
+        if (op.name == "KitDrawText" && op.args.size() >= 2 && op.args[1] == 464 &&
+            (marks.empty() || marks.back() != op.text)) {
+            marks.push_back(op.text);
+        }
+    }
+    KitTestRecord(false);
+    EXPECT_EQ(marks, (std::vector<std::string>{"消音", "音あり"}));
 
     // Paused: M mutes and the pause goes on; only Z ends it.
     BeginPlay();
