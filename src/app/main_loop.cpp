@@ -88,6 +88,7 @@ int StartUp() {
     if (KitInit() == -1) {
         return -1;
     }
+    NoteWindowOpened();
     KitSetScreenMode(640, 480, 16, 60);
     KitSelectDrawTarget(-2);
     KitSetPresentVSync(0);

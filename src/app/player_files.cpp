@@ -113,6 +113,12 @@ void OpenPlayerFiles(const CommandLine& line) {
     KitFilesChanged();
 }
 
+void NoteWindowOpened() {
+    if (files.open) {
+        KitGetWindowSize(&files.startWidth, &files.startHeight);
+    }
+}
+
 void ClosePlayerFiles() {
     if (!files.open) {
         return;

@@ -18,6 +18,11 @@
 // applies them to the kit and the sound, and loads the records. Before
 // StartUp: the display settings take effect at KitInit.
 void OpenPlayerFiles(const CommandLine& line);
+// After KitInit (StartUp calls it): the window's size as the kit opened
+// it, fitted to the display, is what the run started with. Fitting is not
+// the player's change: a window too large for this screen keeps its size in
+// the settings, for a larger one.
+void NoteWindowOpened();
 // Writes back what the player changed while the program ran: F11's
 // fullscreen, the window's size, the volumes and the mute. Before
 // KitShutdown, which forgets the window.

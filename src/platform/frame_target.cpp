@@ -85,17 +85,34 @@ void FrameTarget::Present(SDL_Window* window) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 }
 
-std::vector<std::uint8_t> FrameTarget::ReadPixels() {
-    constexpr std::size_t kRowBytes = kTargetWidth * 3;
-    std::vector<std::uint8_t> pixels(kRowBytes * kTargetHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+namespace {
+
+// RGB bytes of the bound read framebuffer's bottom-left area, top row first.
+std::vector<std::uint8_t> ReadBound(int width, int height) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(height));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kTargetWidth, kTargetHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     // OpenGL reads the bottom row first.
-    for (int row = 0; row < kTargetHeight / 2; ++row) {
-        const auto top = pixels.begin() + row * kRowBytes;
-        std::swap_ranges(top, top + kRowBytes, pixels.begin() + (kTargetHeight - 1 - row) * kRowBytes);
+    for (int row = 0; row < height / 2; ++row) {
+        const auto top = pixels.begin() + static_cast<std::ptrdiff_t>(row * rowBytes);
+        std::swap_ranges(top, top + static_cast<std::ptrdiff_t>(rowBytes),
+                         pixels.begin() + static_cast<std::ptrdiff_t>((height - 1 - row) * rowBytes));
     }
+    return pixels;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> FrameTarget::ReadPixels() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    return ReadBound(kTargetWidth, kTargetHeight);
+}
+
+std::vector<std::uint8_t> FrameTarget::ReadWindowPixels(int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::vector<std::uint8_t> pixels = ReadBound(std::max(width, 0), std::max(height, 0));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     return pixels;
 }
 

@@ -30,6 +30,8 @@ public:
     void Present(SDL_Window* window);
     // RGB bytes, top row first.
     std::vector<std::uint8_t> ReadPixels();
+    // The window's bottom-left `width` x `height` pixels, the same way.
+    std::vector<std::uint8_t> ReadWindowPixels(int width, int height);
 
 private:
     GLuint framebuffer_ = 0;

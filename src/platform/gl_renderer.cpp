@@ -67,6 +67,7 @@ public:
 
     void Present() override;
     std::vector<std::uint8_t> ReadPixels() override;
+    std::vector<std::uint8_t> ReadWindowPixels(int width, int height) override;
     int DrawCalls() const override { return lastFrameDrawCalls_; }
 
 private:
@@ -561,6 +562,11 @@ void GlRenderer::Present() {
 std::vector<std::uint8_t> GlRenderer::ReadPixels() {
     Flush();
     return target_.ReadPixels();
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadWindowPixels(int width, int height) {
+    Flush();
+    return target_.ReadWindowPixels(width, height);
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ bool DisplayStart(bool& vsyncPaced);
 void DisplayStop();
 // The window's next event, if there is a window and an event.
 bool NextWindowEvent(SDL_Event& event);
-// Closing the window, and F11 or Alt+Enter toggling fullscreen.
+// Closing the window, F11 or Alt+Enter toggling fullscreen, and the window
+// uncovered or resized, which needs its picture shown again.
 void WindowEvent(const SDL_Event& event);
 // Set at each tick for the pass that follows it.
 void SetPassDrawn(bool drawn);
@@ -55,6 +56,23 @@ bool PassDrawn();
 bool Drawing();
 // Shows the target in the window; `again`: the same picture once more.
 void PresentTarget(bool again);
+// At a tick: the last picture shown once more if the window was uncovered
+// or resized since it was shown (without a compositor the window is blank
+// or shows what covered it until then), whatever the screen shows or
+// waits; whether it was.
+bool ShowAgainIfExposed();
+// A window's size in points.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+// The window's size for a size asked (settings, --scale) within `area`, the
+// display's usable area less the window's borders (0: no limit that way).
+// A size that fits is kept whatever its shape, as the player may have left
+// it so; one that does not becomes the largest 4:3 size (the picture's)
+// that neither the area nor the ask is smaller than. Never below 320x240,
+// half the picture each way, unless the area is smaller.
+WindowSize FitWindow(WindowSize asked, WindowSize area);
 bool CloseRequested();
 bool IntegerScaling();
 

@@ -75,6 +75,14 @@ void KitTestCloseWindow();
 
 // The 640x480 target as RGB bytes, top row first; empty on the null display.
 std::vector<std::uint8_t> KitTestReadPixels();
+// The window's picture as last presented, on SDL's offscreen driver (whose
+// window keeps its picture): its bottom-left `width` x `height` pixels (the
+// size the window was opened with, for a whole picture) as RGB bytes, top
+// row first; empty on the null display.
+std::vector<std::uint8_t> KitTestReadWindowPixels(int width, int height);
+// Pictures shown in the window since KitInit: every present, pictures
+// shown again (KitPresentAgain, the window uncovered) included.
+int KitTestWindowPresents();
 // Called after every KitPresent that shows a frame (not in a skipped pass),
 // e.g. to read back one frame of a run; cleared by KitShutdown.
 void KitTestOnPresent(std::function<void()> hook);

@@ -26,6 +26,7 @@ public:
     void DrawModel(int, const glm::mat4&) override {}
     void Present() override {}
     std::vector<std::uint8_t> ReadPixels() override { return {}; }
+    std::vector<std::uint8_t> ReadWindowPixels(int, int) override { return {}; }
     int DrawCalls() const override { return 0; }
 };
 

@@ -65,6 +65,10 @@ public:
     virtual void Present() = 0;
     // The target as RGB bytes, top row first.
     virtual std::vector<std::uint8_t> ReadPixels() = 0;
+    // The window's picture as last presented, its bottom-left `width` x
+    // `height` pixels as RGB bytes, top row first (tests; defined only where
+    // presenting keeps the picture, as SDL's offscreen driver does).
+    virtual std::vector<std::uint8_t> ReadWindowPixels(int width, int height) = 0;
     // Draw calls issued for the last presented frame.
     virtual int DrawCalls() const = 0;
 };

@@ -134,6 +134,9 @@ void KitPresentAgain() {
 void KitWaitVBlank(int count) {
     using namespace kit;
     for (int i = 0; i < count && RunGoesOn(); ++i) {
+        if (ShowAgainIfExposed()) {
+            ClockNotePresent();
+        }
         SetPassDrawn(ClockTick());
         InputTick();
         ClockTickEnded();

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -19,14 +20,24 @@ KitTestModes modes;
 bool& started = liveDisplay.started;
 bool closed = false;
 bool windowed = true;
+// The window's size in points when it is not fullscreen: as asked before
+// the window opens, then as fitted to the display and as the player leaves
+// it.
 int windowWidth = kTargetWidth;
 int windowHeight = kTargetHeight;
+// Where the window stood before it went fullscreen, to stand there again.
+std::optional<SDL_Point> windowedPosition;
 bool integerScaling = false;
 std::string title = "shooting3d";
 SDL_Window* window = nullptr;
 SDL_GLContext glContext = nullptr;
 std::unique_ptr<Renderer> renderer;
 std::function<void()> presentHook;
+// The window was uncovered or changed size since the picture was last
+// shown: without a compositor its contents are gone until shown again.
+bool exposed = false;
+bool shownOnce = false;
+int windowPresents = 0;
 
 // Stands in for the display's renderer during a pass that is not presented.
 // Nothing is drawn; loads go through at once, and the render state is kept
@@ -78,6 +89,9 @@ public:
     void DrawModel(int, const glm::mat4&) override {}
     void Present() override {}
     std::vector<std::uint8_t> ReadPixels() override { return display_->ReadPixels(); }
+    std::vector<std::uint8_t> ReadWindowPixels(int width, int height) override {
+        return display_->ReadWindowPixels(width, height);
+    }
     int DrawCalls() const override { return display_->DrawCalls(); }
 
 private:
@@ -122,6 +136,112 @@ void CloseDisplay() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// Where a window of the size asked goes on a display: fitted into the
+// display's usable area (without panels and docks) less the window's
+// borders where SDL can tell them (not before the window exists, nor on
+// every system), and centred there. nullopt when the display cannot say,
+// and in a browser, where the page sizes the canvas.
+std::optional<SDL_Rect> PlaceWindow(int display, int width, int height) {
+    if constexpr (kInBrowser) {
+        return std::nullopt;
+    }
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        return std::nullopt;
+    }
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (window != nullptr && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+        top = left = bottom = right = 0;
+    }
+    const WindowSize area{usable.w - left - right, usable.h - top - bottom};
+    const WindowSize size = FitWindow({width, height}, area);
+    return SDL_Rect{usable.x + left + (area.width - size.width) / 2, usable.y + top + (area.height - size.height) / 2,
+                    size.width, size.height};
+}
+
+// Gives the window its windowed size fitted to the display it is on.
+// SDL's idea of the window's size is what each present fits the picture
+// to: after fullscreen, without a window manager, nobody else restores it,
+// and the picture would stay placed for the display's size.
+std::optional<SDL_Rect> FitWindowedSize() {
+    const std::optional<SDL_Rect> place = PlaceWindow(SDL_GetWindowDisplayIndex(window), windowWidth, windowHeight);
+    if (place) {
+        windowWidth = place->w;
+        windowHeight = place->h;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width != windowWidth || height != windowHeight) {
+        SDL_SetWindowSize(window, windowWidth, windowHeight);
+    }
+    return place;
+}
+
+// Back from fullscreen: the windowed size, where the window stood before
+// (or centred).
+void RestoreWindowedPlace() {
+    const std::optional<SDL_Rect> place = FitWindowedSize();
+    if (!place) {
+        return;
+    }
+    const SDL_Point at = windowedPosition.value_or(SDL_Point{place->x, place->y});
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    if (x != at.x || y != at.y) {
+        SDL_SetWindowPosition(window, at.x, at.y);
+    }
+}
+
+// On X11 fullscreen is the window manager's to grant; without one the
+// window keeps its size while SDL takes it for the display's. A window that
+// already covers its display is right either way, so it is made to before
+// asking. A manager that frames the window (its borders are known) does the
+// work itself and is left to.
+void CoverDisplayWithoutManager() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) {
+        return;
+    }
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+    SDL_Rect bounds{};
+    if (top + left + bottom + right != 0 || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0) {
+        return;
+    }
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+}
+
+void SetFullscreen(bool on) {
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (on == fullscreen) {
+        return;
+    }
+    if (on) {
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        SDL_Point at{};
+        SDL_GetWindowPosition(window, &at.x, &at.y);
+        windowedPosition = at;
+        CoverDisplayWithoutManager();
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window, 0);
+        // A page gives its canvas back its size itself.
+        if constexpr (!kInBrowser) {
+            RestoreWindowedPlace();
+        }
+    }
+    exposed = true;
+}
+
 // A window with a current OpenGL 3.3 core context and the renderer on it;
 // false after one line on stderr.
 bool OpenDisplay() {
@@ -158,12 +278,32 @@ bool OpenDisplay() {
     if (!windowed && !kInBrowser) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
-                              windowHeight, flags);
+    const std::optional<SDL_Rect> place = PlaceWindow(0, windowWidth, windowHeight);
+    if (place) {
+        windowWidth = place->w;
+        windowHeight = place->h;
+    }
+    window = SDL_CreateWindow(title.c_str(), place ? place->x : SDL_WINDOWPOS_CENTERED,
+                              place ? place->y : SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight, flags);
     if (window == nullptr) {
         ReportFailure("cannot open a window");
         CloseDisplay();
         return false;
+    }
+    windowedPosition.reset();
+    if (place && windowed) {
+        // A window manager tells the borders it put round the window by
+        // now, in an event SDL takes up here (kept in SDL's queue for the
+        // first pump); a frame that would leave the usable area shrinks the
+        // window inside it.
+        SDL_PumpEvents();
+        if (const std::optional<SDL_Rect> framed = PlaceWindow(0, windowWidth, windowHeight);
+            framed && (framed->w != windowWidth || framed->h != windowHeight)) {
+            windowWidth = framed->w;
+            windowHeight = framed->h;
+            SDL_SetWindowSize(window, windowWidth, windowHeight);
+            SDL_SetWindowPosition(window, framed->x, framed->y);
+        }
     }
     glContext = SDL_GL_CreateContext(window);
     if (glContext == nullptr) {
@@ -198,12 +338,26 @@ bool SetUpSwapPacing() {
     return swapInBlank && hz <= 61;
 }
 
-void ToggleFullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
 }  // namespace
+
+WindowSize FitWindow(WindowSize asked, WindowSize area) {
+    constexpr int kMinWidth = kTargetWidth / 2;
+    constexpr int kMinHeight = kTargetHeight / 2;
+    const std::int64_t width = std::max(asked.width, kMinWidth);
+    const std::int64_t height = std::max(asked.height, kMinHeight);
+    const std::int64_t areaWidth = area.width > 0 ? area.width : width;
+    const std::int64_t areaHeight = area.height > 0 ? area.height : height;
+    if (width <= areaWidth && height <= areaHeight) {
+        return {static_cast<int>(width), static_cast<int>(height)};
+    }
+    // The largest 4:3 size inside both.
+    const std::int64_t boundWidth = std::min(width, areaWidth);
+    const std::int64_t boundHeight = std::min(height, areaHeight);
+    if (boundWidth * 3 <= boundHeight * 4) {
+        return {static_cast<int>(boundWidth), static_cast<int>(std::max<std::int64_t>(boundWidth * 3 / 4, 1))};
+    }
+    return {static_cast<int>(std::max<std::int64_t>(boundHeight * 4 / 3, 1)), static_cast<int>(boundHeight)};
+}
 
 const KitTestModes& Modes() { return modes; }
 
@@ -259,6 +413,9 @@ bool DisplayStart(bool& vsyncPaced) {
     }
     active = renderer.get();
     passDrawn = true;
+    exposed = false;
+    shownOnce = false;
+    windowPresents = 0;
     return true;
 }
 
@@ -280,10 +437,13 @@ bool NextWindowEvent(SDL_Event& event) { return window != nullptr && SDL_PollEve
 void WindowEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) {
         closed = true;
+    } else if (event.type == SDL_WINDOWEVENT &&
+               (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        exposed = true;
     } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
                (event.key.keysym.scancode == SDL_SCANCODE_F11 ||
                 (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0))) {
-        ToggleFullscreen();
+        SetFullscreen(KitFullscreen() == 0);
     }
 }
 
@@ -291,9 +451,22 @@ bool PassDrawn() { return passDrawn; }
 
 void PresentTarget(bool again) {
     renderer->Present();
+    exposed = false;
+    shownOnce = true;
+    ++windowPresents;
     if (!again && presentHook) {
         presentHook();
     }
+}
+
+bool ShowAgainIfExposed() {
+    // The target still holds the last picture shown: a pass that is not
+    // presented draws nowhere.
+    if (!exposed || !shownOnce || window == nullptr) {
+        return false;
+    }
+    PresentTarget(true);
+    return true;
 }
 
 }  // namespace kit
@@ -303,7 +476,7 @@ void KitSetWindowed(int flag) { kit::windowed = flag != 0; }
 void KitSetFullscreen(int flag) {
     kit::windowed = flag == 0;
     if (kit::window != nullptr) {
-        SDL_SetWindowFullscreen(kit::window, flag != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        kit::SetFullscreen(flag != 0);
     }
 }
 
@@ -318,7 +491,7 @@ void KitSetWindowSize(int width, int height) {
     kit::windowWidth = std::max(width, 1);
     kit::windowHeight = std::max(height, 1);
     if (kit::window != nullptr && KitFullscreen() == 0) {
-        SDL_SetWindowSize(kit::window, kit::windowWidth, kit::windowHeight);
+        kit::FitWindowedSize();
     }
 }
 
@@ -360,6 +533,12 @@ void KitTestOnPresent(std::function<void()> hook) { kit::presentHook = std::move
 
 std::vector<std::uint8_t> KitTestReadPixels() {
     return kit::started ? kit::renderer->ReadPixels() : std::vector<std::uint8_t>{};
+}
+
+int KitTestWindowPresents() { return kit::started ? kit::windowPresents : 0; }
+
+std::vector<std::uint8_t> KitTestReadWindowPixels(int width, int height) {
+    return kit::started ? kit::renderer->ReadWindowPixels(width, height) : std::vector<std::uint8_t>{};
 }
 
 int KitTestDrawCalls() { return kit::started ? kit::renderer->DrawCalls() : 0; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/kit_internal.h"
 #include "platform/renderer.h"
 
 namespace {
@@ -30,6 +31,44 @@ TEST(FitTargetTest, CentresTheLargestFourByThreeAreaOrItsLargestWholeMultiple) {
         EXPECT_EQ(a.width, c.area.width) << c.width << "x" << c.height;
         EXPECT_EQ(a.height, c.area.height) << c.width << "x" << c.height;
         EXPECT_EQ(a.sharp, c.area.sharp) << c.width << "x" << c.height << " " << c.integer;
+    }
+}
+
+// The window asked for (settings, --scale) within the display's usable
+// area less its borders: kept where it fits, else the largest 4:3 size
+// within both.
+TEST(FitWindowTest, KeepsASizeThatFitsAndShrinksOneThatDoesNotToFourByThree) {
+    struct Case {
+        const char* name;
+        kit::WindowSize asked;
+        kit::WindowSize area;
+        kit::WindowSize fitted;
+    };
+    const Case cases[] = {
+        {"fits", {1280, 960}, {1920, 1050}, {1280, 960}},
+        {"exactly the area", {1024, 768}, {1024, 768}, {1024, 768}},
+        // --scale 2 on a 1024x768 screen, without and with a panel and a
+        // title bar taking 58 rows.
+        {"--scale 2, too wide and too tall", {1280, 960}, {1024, 768}, {1024, 768}},
+        {"--scale 2 under a panel", {1280, 960}, {1024, 710}, {946, 710}},
+        {"too wide, the height asked fits", {2000, 480}, {1024, 710}, {640, 480}},
+        {"too tall, the width asked fits", {640, 4320}, {1024, 710}, {640, 480}},
+        {"window_height = 99999", {640, 99999}, {1920, 1050}, {640, 480}},
+        {"as hand-edited, 320 wide", {320, 4320}, {1024, 710}, {320, 240}},
+        // A shape the player dragged the window to is theirs.
+        {"not 4:3, fits", {1000, 500}, {1024, 710}, {1000, 500}},
+        {"not 4:3, too wide", {1600, 600}, {1024, 710}, {800, 600}},
+        {"tiny", {1, 1}, {1024, 710}, {320, 240}},
+        {"a display smaller than the picture", {640, 480}, {600, 400}, {533, 400}},
+        {"a display smaller than the least window", {640, 480}, {200, 100}, {133, 100}},
+        {"an area of one pixel", {640, 480}, {1, 1}, {1, 1}},
+        {"no area known", {5000, 4000}, {0, 0}, {5000, 4000}},
+        {"far too large", {2147483647, 2147483647}, {1024, 768}, {1024, 768}},
+    };
+    for (const Case& c : cases) {
+        const kit::WindowSize fitted = kit::FitWindow(c.asked, c.area);
+        EXPECT_EQ(fitted.width, c.fitted.width) << c.name;
+        EXPECT_EQ(fitted.height, c.fitted.height) << c.name;
     }
 }
 
