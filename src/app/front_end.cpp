@@ -143,12 +143,6 @@ void SettleLatches(FrontEnd& fe) {
     fe.cursorGrow = 0;
 }
 
-// The file's name alone, for a message.
-std::string FileName(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Z on a replay plays it; on a file that does not read, a first Z asks and
 // a second deletes it.
 void HandleReplays(FrontEnd& fe, bool z, bool x) {

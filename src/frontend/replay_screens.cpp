@@ -46,13 +46,12 @@ std::string LocalTime(const std::string& recorded) {
     return text;
 }
 
-// The file's name without its folder.
+}  // namespace
+
 std::string FileName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-}  // namespace
 
 void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int cursorGrow,
                     const std::string& message, bool deleteArmed) {

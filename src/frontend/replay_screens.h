@@ -15,6 +15,9 @@ inline constexpr int kReplayListRows = 10;
 // growth, newest first: when, difficulty, outcome, score and rank. An empty
 // list says so. `message`, when not empty, is shown under the heading
 // (a replay that could not be played).
+// A listed file's name without its folder, as the list and its messages
+// name it.
+std::string FileName(const std::string& path);
 // On a file that does not read, the message (when empty) says why and the
 // footer offers to delete it, or, with `deleteArmed`, asks once more.
 void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int cursorGrow,

@@ -72,6 +72,10 @@ KitKeySet latched = 0;
 bool enterConfirms = false;
 bool enterPressedSincePump = false;
 bool enterTapped = false;
+// Return or keypad Enter held since a press without Alt, by the window's
+// events: after Alt+Enter turns fullscreen the keyboard's state may show
+// Return held without Alt, and that press was no confirming.
+bool enterHeld = false;
 
 // Key edges, taken once a pump: the keys the game sees (a playback's, or the
 // devices') and the devices' own, at this pump and at the one before.
@@ -159,19 +163,7 @@ bool EnterHeld() {
     if (!keyboardAvailable) {
         return false;
     }
-    if (enterTapped) {
-        return true;
-    }
-    if ((SDL_GetModState() & KMOD_ALT) != 0) {
-        return false;
-    }
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    for (const SDL_Scancode scancode : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}) {
-        if (keys[scancode] != 0 && IsConfirmKey(scancode)) {
-            return true;
-        }
-    }
-    return false;
+    return enterTapped || enterHeld;
 }
 
 bool Held(const KitPadFrame& pad, KitPadButton button) {
@@ -325,8 +317,9 @@ void InputEvent(const SDL_Event& event) {
         if (event.key.repeat == 0) {
             lastPressed = static_cast<int>(event.key.keysym.scancode);
             anyPressedSincePump = true;
-            if (IsConfirmKey(event.key.keysym.scancode) && (event.key.keysym.mod & KMOD_ALT) == 0) {
-                enterPressedSincePump = true;
+            if (IsConfirmKey(event.key.keysym.scancode)) {
+                enterHeld = (event.key.keysym.mod & KMOD_ALT) == 0;
+                enterPressedSincePump = enterPressedSincePump || enterHeld;
             }
             for (int k = 0; k < kKeyCount; ++k) {
                 if (ScancodeOf(static_cast<KitKey>(k)) == event.key.keysym.scancode) {
@@ -335,9 +328,16 @@ void InputEvent(const SDL_Event& event) {
             }
         }
         break;
+    case SDL_KEYUP:
+        if (IsConfirmKey(event.key.keysym.scancode)) {
+            enterHeld = false;
+        }
+        break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
             pauseRequested = true;
+            // The key's release goes to whichever window has the keyboard.
+            enterHeld = false;
         }
         break;
     default:
@@ -452,6 +452,7 @@ void InputStop() {
     enterConfirms = false;
     enterPressedSincePump = false;
     enterTapped = false;
+    enterHeld = false;
     gameEdges = Edges{};
     deviceEdges = Edges{};
     recording = false;

@@ -134,12 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
         LetterboxCase{"Wide", 1000, 480, true, 180, 0, 640, 480},
         // Taller: bars above and below.
         LetterboxCase{"Tall", 640, 720, true, 0, 120, 640, 480},
-        // Twice the size fits a 1400x960 window.
-        LetterboxCase{"Doubled", 1400, 960, true, 60, 0, 1280, 960},
-        // 1280x800 fits 1.67 times: whole multiples keep it at one...
-        LetterboxCase{"WholeMultiple", 1280, 800, true, 320, 160, 640, 480},
+        // 1000x720 fits 1.5 times (the windows stay within the offscreen
+        // display's 1024x768, as the kit fits them to it): whole multiples
+        // keep it at one...
+        LetterboxCase{"WholeMultiple", 1000, 720, true, 180, 120, 640, 480},
         // ...and without them it fills the height, smoothed.
-        LetterboxCase{"Smoothed", 1280, 800, false, 106, 0, 1067, 800}),
+        LetterboxCase{"Smoothed", 1000, 720, false, 20, 0, 960, 720}),
     [](const ::testing::TestParamInfo<LetterboxCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
