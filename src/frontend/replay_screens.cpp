@@ -53,6 +53,21 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+namespace {
+
+// A file that does not read, as the list's message names it. Appended piece
+// by piece: GCC 12 (MinGW) sees an overlap that cannot be in "..." + a
+// string.
+std::string WhyNotRead(const ReplayListing& listing) {
+    std::string text(1, '"');
+    text += FileName(listing.path);
+    text += "\": ";
+    text += listing.error;
+    return text;
+}
+
+}  // namespace
+
 void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int cursorGrow,
                     const std::string& message, bool deleteArmed) {
     KitSetFontSize(32);
@@ -60,11 +75,9 @@ void DrawReplayList(const std::vector<ReplayListing>& replays, int selected, int
     KitSetFontSize(TextSize(kSmallFontSize));
     const bool onUnreadable = selected >= 0 && selected < static_cast<int>(replays.size()) &&
                               !replays[static_cast<std::size_t>(selected)].error.empty();
-    std::string shown = message;
-    if (shown.empty() && onUnreadable) {
-        const ReplayListing& listing = replays[static_cast<std::size_t>(selected)];
-        shown = "\"" + FileName(listing.path) + "\": " + listing.error;
-    }
+    const std::string shown = message.empty() && onUnreadable
+                                  ? WhyNotRead(replays[static_cast<std::size_t>(selected)])
+                                  : message;
     if (!shown.empty()) {
         DrawCentred(80, FitText(shown, 624).c_str(), KitRGB(255, 110, 90));
     }
