@@ -182,8 +182,11 @@ std::optional<SDL_Rect> FitWindowedSize() {
 }
 
 // Back from fullscreen: the windowed size, where the window stood before
-// (or centred).
+// (or centred). A page gives its canvas back its size itself.
 void RestoreWindowedPlace() {
+    if constexpr (kInBrowser) {
+        return;
+    }
     const std::optional<SDL_Rect> place = FitWindowedSize();
     if (!place) {
         return;
@@ -234,10 +237,7 @@ void SetFullscreen(bool on) {
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         SDL_SetWindowFullscreen(window, 0);
-        // A page gives its canvas back its size itself.
-        if constexpr (!kInBrowser) {
-            RestoreWindowedPlace();
-        }
+        RestoreWindowedPlace();
     }
     exposed = true;
 }
