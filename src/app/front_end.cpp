@@ -201,13 +201,12 @@ bool HandleInput(FrontEnd& fe) {
         if ((z || help) && !GameCanBeDrawn()) {
             titleNotice = Tr("絵のファイルが足りないため、始められません");
             RaiseCue(Cue::MenuBack);
-        } else {
-            ConfirmOrBack(fe, z, false, kDifficultyMenu, kTitle);
-        }
-        if (help && GameCanBeDrawn()) {
+        } else if (help) {
             fe.howToPlay = true;
             fe.screen = kLoading;
             RaiseCue(Cue::MenuConfirm);
+        } else {
+            ConfirmOrBack(fe, z, false, kDifficultyMenu, kTitle);
         }
         if (escape) {
             KitCloseWindow();

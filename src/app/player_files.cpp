@@ -11,6 +11,9 @@
 
 namespace {
 
+// The files whose saving can fail.
+enum class SavedFile { None, Settings, Records, Replay };
+
 struct PlayerFiles {
     bool open = false;
     // As loaded: what the run started from, before the command line.
@@ -25,7 +28,7 @@ struct PlayerFiles {
     // PlayerFilesProblem's line, and which file it is about: the next save
     // of that file that works takes it away.
     std::string problem;
-    const char* problemFile = nullptr;
+    SavedFile problemFile = SavedFile::None;
 };
 
 PlayerFiles files;
@@ -46,23 +49,19 @@ std::string ProblemLine(RecordProblem problem) {
 
 // The line about `file` is `line` from now: set when a save fails, cleared
 // when a later one of the same file works.
-void NoteSave(const char* file, std::string line) {
+void NoteSave(SavedFile file, std::string line) {
     if (!line.empty()) {
         files.problem = std::move(line);
         files.problemFile = file;
     } else if (files.problemFile == file) {
         files.problem.clear();
-        files.problemFile = nullptr;
+        files.problemFile = SavedFile::None;
     }
 }
 
-constexpr const char* kSettingsFile = "settings";
-constexpr const char* kRecordsFile = "records";
-constexpr const char* kReplayFile = "replay";
-
 void SaveSettingsSaying(const Settings& settings) {
     const bool saved = SaveSettings(ConfigDir(), settings);
-    NoteSave(kSettingsFile, saved ? std::string() : Tr("設定を保存できません: settings.toml に書き込めません"));
+    NoteSave(SavedFile::Settings, saved ? std::string() : Tr("設定を保存できません: settings.toml に書き込めません"));
     KitFilesChanged();
 }
 
@@ -217,10 +216,10 @@ bool KeepResult(int difficulty, const ResultTallyTable& tally, int rankIndex, bo
     KitFilesChanged();
     if (outcome.saved) {
         files.records = outcome.records;
-        NoteSave(kRecordsFile, {});
+        NoteSave(SavedFile::Records, {});
         return outcome.newBestTotal;
     }
-    NoteSave(kRecordsFile, ProblemLine(outcome.problem));
+    NoteSave(SavedFile::Records, ProblemLine(outcome.problem));
     // Kept for this run's title, but no record is claimed that the file
     // did not take.
     InsertResult(files.records, difficulty, entry);
@@ -229,7 +228,7 @@ bool KeepResult(int difficulty, const ResultTallyTable& tally, int rankIndex, bo
 
 void KeepReplay(const Replay& replay) {
     const bool saved = !SaveReplay(replay).empty();
-    NoteSave(kReplayFile, saved ? std::string() : Tr("リプレイを保存できません: replays フォルダに書き込めません"));
+    NoteSave(SavedFile::Replay, saved ? std::string() : Tr("リプレイを保存できません: replays フォルダに書き込めません"));
     KitFilesChanged();
 }
 

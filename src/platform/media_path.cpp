@@ -171,6 +171,9 @@ void NoteMissingMedia(const char* path) {
         return;
     }
     missingMedia.emplace_back(path);
+    if (!places.empty()) {
+        return;
+    }
     const std::string base = BasePath();
     // Run from the program's own folder, "./" is that folder again.
     std::error_code error;

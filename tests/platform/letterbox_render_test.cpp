@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/gl_api.h"
 #include "platform/kit.h"
 #include "platform/kit_test.h"
 #include "tests/platform/render_frame.h"
@@ -25,22 +24,15 @@ using render_frame::Rgb;
 // The window's own pixels as KitPresent left them, top row first.
 class WindowPixels {
 public:
-    WindowPixels(int width, int height)
-        : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height * 3) {
-        kit::glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        kit::glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        kit::glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-    }
+    WindowPixels(int width, int height) : width_(width), pixels_(KitTestReadWindowPixels(width, height)) {}
 
     Rgb At(int x, int y) const {
-        // OpenGL reads the bottom row first.
-        const std::size_t i = (static_cast<std::size_t>(height_ - 1 - y) * width_ + x) * 3;
+        const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 3;
         return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
     }
 
 private:
     int width_;
-    int height_;
     std::vector<std::uint8_t> pixels_;
 };
 
